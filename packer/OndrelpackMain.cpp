@@ -1,0 +1,5 @@
+// Entry of the packer.
+int main()
+{
+    return 0;
+}

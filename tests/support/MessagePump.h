@@ -1,0 +1,10 @@
+// Pumps the thread's messages until a condition holds or a deadline passes,
+// so that tests wait on real timers and windows without sleeping.
+#pragma once
+
+#include <functional>
+
+// True when the condition held before the deadline (in milliseconds).
+bool pumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 5000);
+// Dispatches messages for the given time.
+void pumpFor(unsigned ms);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Prepares a Wine prefix for the tests once: Chinese font replacements, no
+# crash dialog, unmanaged X windows. A ready prefix is left alone.
+set -euo pipefail
+prefix=${1:?usage: wineprefix.sh PREFIX}
+here=$(cd "$(dirname "$0")" && pwd)
+[ -f "$prefix/.ondrel-ready" ] && exit 0
+export WINEPREFIX=$prefix
+. "$here/wine-env.sh"
+mkdir -p "$prefix"
+# Every stream on /dev/null: the services that the first process starts
+# inherit them and would keep a caller's pipe open.
+wine wineboot -i </dev/null >/dev/null 2>&1
+reg() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
+fonts='HKCU\Software\Wine\Fonts\Replacements'
+for face in "微软雅黑" "Microsoft YaHei" "Microsoft YaHei UI" "宋体" "SimSun" "新宋体" "NSimSun" \
+            "黑体" "SimHei" "Tahoma" "Arial" "Segoe UI" "MS Shell Dlg" "MS Shell Dlg 2"; do
+  reg "$fonts" /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei"
+done
+reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+reg 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N
+wineserver -w
+touch "$prefix/.ondrel-ready"
