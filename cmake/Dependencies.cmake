@@ -1,7 +1,12 @@
 # Debian's sources of Lua 5.3, LPeg, lua-cjson and JsonCpp (unpacked by
 # tools/setup.sh) and GoogleTest from the googletest package, built here as
 # static libraries for the target.
-set(ONDREL_DEPS_DIR "${CMAKE_SOURCE_DIR}/.deps" CACHE PATH "Unpacked dependency sources")
+if(DEFINED ENV{ONDREL_DEPS_DIR})
+  set(deps_default "$ENV{ONDREL_DEPS_DIR}")
+else()
+  set(deps_default "${CMAKE_SOURCE_DIR}/.deps")
+endif()
+set(ONDREL_DEPS_DIR "${deps_default}" CACHE PATH "Unpacked dependency sources")
 foreach(dep lua lpeg cjson jsoncpp)
   if(NOT EXISTS "${ONDREL_DEPS_DIR}/${dep}/.unpacked")
     message(FATAL_ERROR "${ONDREL_DEPS_DIR}/${dep} is missing: run tools/setup.sh")
