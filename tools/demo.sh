@@ -20,10 +20,7 @@ session_start "$build/demo-prefix"
 trap session_stop EXIT
 [ "${ONDREL_DEMO_DISPLAY:-}" = host ] && [ -n "$host_display" ] && export DISPLAY=$host_display
 
-installer="$build/installer/Ondrel.exe"
-if [ -x "$here/tools/pack-demo.sh" ]; then
-  installer=$("$here/tools/pack-demo.sh" "$build")
-fi
+installer=$("$here/tools/pack-demo.sh" "$build")
 echo "demo: running $installer under Wine (display $DISPLAY, at most $seconds s)"
 status=0
 timeout "$seconds" wine "$installer" </dev/null || status=$?
