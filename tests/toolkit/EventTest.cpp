@@ -39,6 +39,11 @@ struct Pair {
         low->name = "low";
         high->name = "high";
     }
+    void subscribeTo(EventSource& src)
+    {
+        src.subscribe(low.get());
+        src.subscribe(high.get());
+    }
     std::unique_ptr<Recorder> low, high;
 };
 
@@ -81,8 +86,7 @@ TEST_P(EventRemoval, ListenerChangesDuringFire)
     Pair p(log);
     std::unique_ptr<Recorder> late;
     EventSource src(nullptr, "s");
-    src.subscribe(p.low.get());
-    src.subscribe(p.high.get());
+    p.subscribeTo(src);
     std::unique_ptr<Recorder>& actor = c.actorIsLow ? p.low : p.high;
     std::unique_ptr<Recorder>& other = c.actorIsLow ? p.high : p.low;
     std::string action = c.action;
@@ -133,8 +137,7 @@ TEST(Events, ResubscribedDuringFireStaysSkippedUntilItEnds)
     Log log;
     Pair p(log);
     EventSource src(nullptr, "s");
-    src.subscribe(p.low.get());
-    src.subscribe(p.high.get());
+    p.subscribeTo(src);
     p.low->action = [&] {
         src.unsubscribe(p.high.get(), false);
         src.subscribe(p.high.get());
@@ -189,8 +192,7 @@ TEST(Events, SourceDestroyedByItsOwnListenerStopsTheFire)
     Log log;
     Pair p(log);
     auto src = std::make_unique<EventSource>(nullptr, "s");
-    src->subscribe(p.low.get());
-    src->subscribe(p.high.get());
+    p.subscribeTo(*src);
     p.low->action = [&] { src.reset(); };
     src->fire("e", 0, 0);
     EXPECT_EQ(log, (Log{"low:s/e/0/0", "low:unsubscribed", "high:unsubscribed"}));
@@ -201,8 +203,7 @@ TEST(Events, NestedFireIsSafeWhenAListenerDiesInside)
     Log log;
     Pair p(log);
     EventSource src(nullptr, "s");
-    src.subscribe(p.low.get());
-    src.subscribe(p.high.get());
+    p.subscribeTo(src);
     int depth = 0;
     p.low->action = [&] {
         if (depth++ == 0) {
@@ -219,8 +220,7 @@ TEST(Events, NestedFireSurvivesSourceDestroyedInInnerFire)
     Log log;
     Pair p(log);
     auto src = std::make_unique<EventSource>(nullptr, "s");
-    src->subscribe(p.low.get());
-    src->subscribe(p.high.get());
+    p.subscribeTo(*src);
     int depth = 0;
     p.low->action = [&] {
         if (depth++ == 0)
