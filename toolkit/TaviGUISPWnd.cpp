@@ -368,6 +368,7 @@ void TaviGUISPWnd::setRoundCorners()
 TaviWidget* TaviGUISPWnd::root() const { return impl_->root; }
 int TaviGUISPWnd::backBufferWidth() const { return impl_->backBufferW; }
 int TaviGUISPWnd::backBufferHeight() const { return impl_->backBufferH; }
+HBITMAP TaviGUISPWnd::backBuffer() const { return impl_->backBuffer.get(); }
 
 bool TaviGUISPWnd::preTranslateMessage(MSG* msg)
 {

@@ -49,6 +49,8 @@ public:
     // The back buffer grows in steps of 32 pixels and never shrinks; 0 before the first layout.
     int backBufferWidth() const;
     int backBufferHeight() const;
+    // The retained image, for checks of what was painted.
+    HBITMAP backBuffer() const;
 
     class Impl;
 
