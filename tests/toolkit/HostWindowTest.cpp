@@ -108,6 +108,7 @@ TEST(HostWindow, BackBufferGrowsInStepsAndNeverShrinks)
     EXPECT_EQ(w->backBufferWidth(), 672);
     EXPECT_EQ(w->backBufferHeight(), 512);
     EXPECT_EQ(root.x(), 0); // laid out to the client area; the window stays where it is
+    EXPECT_EQ(root.width(), 660); // the whole window is client area
     RECT rc;
     GetWindowRect(w->handle(), &rc);
     EXPECT_EQ(rc.left, 30);
@@ -128,6 +129,36 @@ TEST(HostWindow, BackBufferGrowsInStepsAndNeverShrinks)
         EXPECT_EQ(rc.right - rc.left, s.w);
         EXPECT_EQ(rc.bottom - rc.top, s.h);
     }
+
+    // A resize from outside the widgets (the system, a maximise) is followed on the next paint.
+    SetWindowPos(w->handle(), nullptr, 0, 0, 800, 530, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(w->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(root.width(), 800);
+    EXPECT_EQ(root.height(), 530);
+    EXPECT_EQ(w->backBufferWidth(), 832);
+    EXPECT_EQ(w->backBufferHeight(), 544);
+}
+
+TEST(HostWindow, RoundCornersFollowTheWindowSize)
+{
+    Log log;
+    Probe root("round", log, 10, 10, 300, 200);
+    auto w = host(&root);
+    auto regionBox = [&] {
+        simpleGUI::GdiObject region(CreateRectRgn(0, 0, 0, 0));
+        RECT box = {};
+        if (GetWindowRgn(w->handle(), static_cast<HRGN>(region.get())) != ERROR)
+            GetRgnBox(static_cast<HRGN>(region.get()), &box);
+        return box;
+    };
+    EXPECT_EQ(regionBox().right, 0); // square: no region
+    w->setRoundCorners();
+    EXPECT_GE(regionBox().right, 300);
+    root.setGeometry(10, 10, 400, 250);
+    RECT box = regionBox();
+    EXPECT_GE(box.right, 400);
+    EXPECT_GE(box.bottom, 250);
+    EXPECT_LE(box.right, 401);
 }
 
 TEST(HostWindow, APictureStickingOutOfTheRepaintAreaDrawsOnlyItsInsideUnscaled)
@@ -227,6 +258,7 @@ TEST(HostWindow, CloseAsksTheRootAndEndsTheLoop)
 {
     Log log;
     Probe root("closing", log, 0, 0, 100, 100);
+    pumpFor(0); // drops the quit of an earlier window, so that the loop below ends for this one
     auto w = host(&root);
     root.closable = false;
     SendMessageA(w->handle(), WM_CLOSE, 0, 0);
