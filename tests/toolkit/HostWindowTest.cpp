@@ -312,3 +312,30 @@ TEST(HostWindow, MeasuredTextGrowsWithTheTextAndWrapsInNarrowBounds)
     EXPECT_LE(wrapped.first, 40 + 40); // a word wider than the bound sticks out, nothing more
     EXPECT_EQ(measure("安装", true, 1000), shortText); // served again the same
 }
+
+TEST(HostWindow, TheWidgetUnderThePointerSetsTheCursor)
+{
+    Log log;
+    Probe root("cursor", log, 400, 300, 300, 100);
+    Probe* link = new Probe("link", log, 0, 0, 100, 100);
+    Probe* field = new Probe("field", log, 100, 0, 100, 100);
+    Probe* odd = new Probe("odd", log, 200, 0, 100, 100);
+    root.impl().addChild(link, 0);
+    root.impl().addChild(field, 1);
+    root.impl().addChild(odd, 2);
+    link->setCursor("hand");
+    field->setCursor("ibeam");
+    odd->setCursor("Hand"); // names are case-sensitive: changes nothing
+    auto w = host(&root);
+    auto queryAt = [&](int x, int y) {
+        SetCursorPos(400 + x, 300 + y);
+        return SendMessageA(w->handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(w->handle()),
+                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    EXPECT_EQ(queryAt(50, 50), TRUE);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+    EXPECT_EQ(queryAt(150, 50), TRUE);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+    EXPECT_EQ(queryAt(250, 50), TRUE);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+}
