@@ -29,6 +29,8 @@ TEST(LuaScriptHost, OpensTheStandardLibrariesAndNativeModules)
         assert(package.loaded._G == _G)
         assert(lpeg.match(lpeg.C(lpeg.R("az") ^ 1), "abc1") == "abc")
         assert(type(app.notify) == "function")
+        local core, raw = require("sproto.core"), "\1\0\0\0\0\0\0\2"
+        assert(core.unpack(core.pack(raw)) == raw, "sproto.core is not the real module")
     )"), "");
     EXPECT_FALSE(log.mentions("can not get file data")); // no searcher was asked
 }
