@@ -81,9 +81,8 @@ unsigned char* currentBuffer(lua_State* L, size_t* size)
     return static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Doubles the buffer until it holds `need` bytes; the new one replaces the old
-// for every later call. The old block stays alive while a caller's frame
-// still refers to it, since the caller anchored it on its stack.
+// Doubles the buffer of pack or unpack until it holds `need` bytes; the new
+// one replaces the old for every later call.
 unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
 {
     size_t n = *size;
@@ -100,7 +99,7 @@ unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
     lua_pushinteger(L, static_cast<lua_Integer>(n));
     lua_replace(L, lua_upvalueindex(2));
     *size = n;
-    return static_cast<unsigned char*>(p);   // left on the stack as its anchor
+    return static_cast<unsigned char*>(p);
 }
 
 // ---- encode
@@ -238,10 +237,18 @@ int l_encode(lua_State* L)
     luaL_checktype(L, 2, LUA_TTABLE);
     luaL_checkstack(L, kEncodeStack, nullptr);
     lua_settop(L, 2);
-    size_t size;
-    unsigned char* buffer = currentBuffer(L, &size);
-    lua_pushvalue(L, lua_upvalueindex(1));   // anchors the block used below
+    // The buffer is checked out while the callback runs: a metamethod that
+    // encodes again gets a block of its own instead of writing into ours.
+    // After an error the size is kept and the block made anew.
+    size_t size = static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(2)));
+    unsigned char* buffer = static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (buffer)
+        lua_pushvalue(L, lua_upvalueindex(1));
+    else
+        buffer = static_cast<unsigned char*>(lua_newuserdata(L, size));
     int base = lua_gettop(L);
+    lua_pushnil(L);
+    lua_replace(L, lua_upvalueindex(1));
     for (;;) {
         EncodeState self;
         self.L = L;
@@ -252,11 +259,21 @@ int l_encode(lua_State* L)
         ptrdiff_t r = sproto_encode(st, buffer, size, encodeCallback, &self);
         lua_settop(L, base);
         if (r >= 0) {
+            lua_pushvalue(L, base);
+            lua_replace(L, lua_upvalueindex(1));
+            lua_pushinteger(L, static_cast<lua_Integer>(size));
+            lua_replace(L, lua_upvalueindex(2));
             lua_pushlstring(L, reinterpret_cast<const char*>(buffer), static_cast<size_t>(r));
             return 1;
         }
-        buffer = growBuffer(L, size + 1, &size);
+        if (size > kMaxBuffer / 2)
+            return luaL_error(L, "object is too large (>%d)", static_cast<int>(kMaxBuffer));
+        size *= 2;
+        buffer = static_cast<unsigned char*>(lua_newuserdata(L, size));
         lua_replace(L, base);
+        // The size is kept at once, so that a failed call leaves the larger buffer behind.
+        lua_pushinteger(L, static_cast<lua_Integer>(size));
+        lua_replace(L, lua_upvalueindex(2));
     }
 }
 
