@@ -193,6 +193,29 @@ TEST_F(SprotoCore, RoundTripsEveryKindAndKeyedMaps)
     )lua"), "");
 }
 
+TEST_F(SprotoCore, DamagedRecordsFailCleanly)
+{
+    // Every cut and every changed byte of a record with all kinds of fields
+    // either decodes or raises one of the module's own errors.
+    EXPECT_EQ(run(R"lua(
+        local bytes = core.encode(bag, {
+          items = {[3] = {id = 3, name = "three", ok = false}, [70000] = {id = 70000}},
+          flags = {true}, names = {"n"}, nums = {-1, 1 << 40}, child = {flags = {false}}})
+        local allowed = {["decode error"] = true, ["Can't find main index (tag=0) in [items]"] = true}
+        local function try(data)
+          local ok, err = pcall(core.decode, bag, data)
+          assert(ok or allowed[err], tostring(err))
+        end
+        for n = 0, #bytes - 1 do try(bytes:sub(1, n)) end
+        for i = 1, #bytes do
+          for _, b in ipairs({0, 1, 2, 3, 0x7f, 0x80, 0xff}) do
+            try(bytes:sub(1, i - 1) .. string.char(b) .. bytes:sub(i + 1))
+          end
+        end
+        collectgarbage()
+    )lua"), "");
+}
+
 TEST_F(SprotoCore, RefusesStructsNestedTooDeep)
 {
     EXPECT_EQ(run(R"lua(
