@@ -4,7 +4,12 @@
 #include "installer/ConfigReader.h"
 #include "installer/DriveChoice.h"
 #include "installer/ExitCodes.h"
+#include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
+#include "installer/ScopedHandle.h"
+#include "installer/SetupCommandLine.h"
+#include "installer/SetupExtraction.h"
+#include "installer/SpreaderCode.h"
 #include "installer/TempFolderName.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/Timer.h"
@@ -13,6 +18,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,41 @@ public:
     }
 };
 
+bool isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
+
+// The progress message may come from a setup program of lower integrity.
+// Only it: the download's messages are posted from inside this process.
+void admitSetupProgress()
+{
+    using Filter = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto filter = user32 ? reinterpret_cast<Filter>(reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter"))) : nullptr;
+    if (filter)
+        filter(WM_SETUP_PROGRESS, 1 /* MSGFLT_ADD */);
+}
+
+std::string inFolder(const std::string& folder, const char* relative)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + relative;
+}
+
+// Replaces the file with exactly these bytes; a file that cannot be opened
+// (its folder is missing) is skipped.
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.valid())
+        return;
+    DWORD written = 0;
+    WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
 } // namespace
 
 class InstallManager::Impl : public EventListener {
@@ -43,12 +85,23 @@ public:
     ConfigError loadConfig();
     ConfigError determineInstallPath();
 
+    bool runSetup(const char* notifyTitle, InstallMode mode);
+    void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
+    void onInstallSucceeded();
+    void writeChannelFiles();
+
     InstallManager* owner;
     std::string setupDir;
     std::string installPath;
     std::string defaultInstallPath;
     std::string extraSetupParams;
     IMConfig config;
+    ScopedHandle setupProcess;
+    ScopedHandle setupThread;
+    // Keeps the extracted setup program unchangeable until it has ended.
+    ScopedHandle setupGuard;
+    // The folder the running setup program was told to install into.
+    std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
     HWND parentNotifyWindow = nullptr;
 };
@@ -108,6 +161,81 @@ ConfigError InstallManager::Impl::determineInstallPath()
     defaultInstallPath = std::string(folder) + "\\" + config.installFolder;
     installPath = defaultInstallPath;
     return ConfigError::None;
+}
+
+bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    admitSetupProgress();
+    SetupLaunch launch;
+    launch.setupDir = setupDir;
+    launch.options = commandLineOptions();
+    launch.notifyTitle = notifyTitle ? notifyTitle : "";
+    launch.installPath = mode == MODE_ONE_KEY ? defaultInstallPath : installPath;
+    launch.silentInstall = config.silentInstall;
+    launch.extraParams = extraSetupParams;
+    SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
+
+    if (ScopedHandle guard = takeExtractedSetupGuard(); guard.valid())
+        setupGuard = std::move(guard);
+    const std::string program = setupDir + "setup.exe";
+    std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    setupProcess.reset(info.hProcess);
+    setupThread.reset(info.hThread);
+    launchedInstallPath = command.installPath;
+    installCheckTimer.start(200);
+    return true;
+}
+
+void InstallManager::Impl::onEvent(const char* source, const char* event, intptr_t, intptr_t)
+{
+    if (strcmp(source, "installCheckTimer") != 0 || strcmp(event, "timeout") != 0)
+        return;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(setupProcess.get(), &code)) {
+        installCheckTimer.stop();
+        PostQuitMessage(EXIT_FINISHED);
+        return;
+    }
+    if (code == STILL_ACTIVE)
+        return;
+    installCheckTimer.stop();
+    setupGuard.reset();
+    if (code == 0) {
+        onInstallSucceeded();
+        return;
+    }
+    MessageBoxA(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    PostQuitMessage(EXIT_SETUP_FAILED);
+}
+
+void InstallManager::Impl::onInstallSucceeded()
+{
+    writeChannelFiles();
+    saveStoredInstallPath(launchedInstallPath.c_str());
+    if (config.silentInstall)
+        PostQuitMessage(EXIT_FINISHED);
+    else
+        owner->events().fire("EVENT_INSTALL_COMPLETE", 0, 0);
+}
+
+void InstallManager::Impl::writeChannelFiles()
+{
+    const std::string data = inFolder(launchedInstallPath, "Trolen_Data\\StreamingAssets\\");
+    if (!config.promoteChannel.empty())
+        writeBytes(data + "channel.txt", config.promoteChannel);
+    std::vector<char> module(32768, '\0');
+    DWORD n = GetModuleFileNameA(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (n == 0 || n >= module.size())
+        return;
+    std::string code;
+    if (spreaderFromFileName(module.data(), code))
+        writeBytes(data + "spreader.txt", code);
 }
 
 InstallManager& InstallManager::instance()
@@ -179,4 +307,52 @@ bool InstallManager::makeTempDir(std::string& out)
     out = dir;
     devLog(out.c_str());
     return true;
+}
+
+std::string InstallManager::setupDir() const
+{
+    return impl_->setupDir;
+}
+
+void InstallManager::setSetupDir(const std::string& dir)
+{
+    impl_->setupDir = dir;
+}
+
+HWND InstallManager::parentNotifyWindow() const
+{
+    return impl_->parentNotifyWindow;
+}
+
+void InstallManager::setParentNotifyWindow(HWND window)
+{
+    impl_->parentNotifyWindow = window;
+}
+
+void InstallManager::prepareEmbeddedSetup()
+{
+    if (!makeTempDir(impl_->setupDir))
+        return;
+    DeleteFileA((impl_->setupDir + "SETUP.EXE").c_str());
+    startExtractThread(impl_->setupDir);
+}
+
+void InstallManager::addSetupParam(const std::string& name, bool value)
+{
+    impl_->extraSetupParams += quoteArgument("-" + name, false, isLeadByte) + (value ? " true " : " false ");
+}
+
+std::string InstallManager::getExtraSetupParams() const
+{
+    return impl_->extraSetupParams;
+}
+
+void InstallManager::setExtraSetupParams(const std::string& params)
+{
+    impl_->extraSetupParams = params;
+}
+
+bool InstallManager::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    return impl_->runSetup(notifyTitle, mode);
 }

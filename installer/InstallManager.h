@@ -21,8 +21,18 @@ enum InstallState : int32_t {
     STATE_INSTALLING = 5,
 };
 
+// Which install path the setup program gets.
+enum InstallMode : int {
+    MODE_ONE_KEY = 1, // the default path
+    MODE_CUSTOM = 2,  // the path chosen on the option page
+};
+
 // Resource type of the installer's data (configuration, pictures, setup).
 constexpr unsigned RT_INSTALLDATA = 1056;
+
+// The setup program's progress (wParam done, lParam total), posted from its
+// own process to the window named by "-notify_wnd".
+constexpr UINT WM_SETUP_PROGRESS = 6365;
 
 class InstallManager {
 public:
@@ -47,6 +57,32 @@ public:
 
     // A fresh folder under %TEMP%\Tavi_Temp\, ending with a backslash.
     static bool makeTempDir(std::string& out);
+
+    // The folder that holds "setup.exe", ending with a backslash: set by the
+    // embedded extraction or by the download.
+    std::string setupDir() const;
+    void setSetupDir(const std::string& dir);
+    // The window of a parent installer ("-notify_wnd"), or null.
+    HWND parentNotifyWindow() const;
+    void setParentNotifyWindow(HWND window);
+
+    // A fresh setupDir and the extraction thread for the embedded setup
+    // program; its result shows in ExtractState (SetupExtraction.h).
+    void prepareEmbeddedSetup();
+    // Appends "-name true " or "-name false " to the extra switches.
+    void addSetupParam(const std::string& name, bool value);
+    // The extra switches: command-line text appended after the option pairs.
+    std::string getExtraSetupParams() const;
+    void setExtraSetupParams(const std::string& params);
+
+    // Starts setupDir + "setup.exe" silently with the composed command line
+    // and watches it every 200 ms: exit code 0 writes the channel files and
+    // the registry value into the folder the setup was given and fires
+    // "EVENT_INSTALL_COMPLETE" (a silent install quits with 0 instead), any
+    // other code reports the failure and quits with 103. False when the
+    // process could not be created. The progress goes to the top-level
+    // window titled notifyTitle.
+    bool runSetup(const char* notifyTitle, InstallMode mode);
 
     InstallState state = STATE_READY;
     std::string version;
