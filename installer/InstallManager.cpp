@@ -6,6 +6,7 @@
 #include "installer/ExitCodes.h"
 #include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
+#include "installer/RegistryKey.h"
 #include "installer/ScopedHandle.h"
 #include "installer/SetupCommandLine.h"
 #include "installer/SetupExtraction.h"
@@ -84,6 +85,8 @@ public:
 
     ConfigError loadConfig();
     ConfigError determineInstallPath();
+    bool readInstallPath(std::string& out);
+    bool saveInstallPath(const char* path);
 
     bool runSetup(const char* notifyTitle, InstallMode mode);
     void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
@@ -140,7 +143,7 @@ ConfigError InstallManager::Impl::loadConfig()
 ConfigError InstallManager::Impl::determineInstallPath()
 {
     std::string stored;
-    if (readStoredInstallPath(stored)) {
+    if (readInstallPath(stored)) {
         // Already the full install folder: nothing is appended.
         defaultInstallPath = stored;
         installPath = stored;
@@ -217,7 +220,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
 void InstallManager::Impl::onInstallSucceeded()
 {
     writeChannelFiles();
-    saveStoredInstallPath(launchedInstallPath.c_str());
+    saveInstallPath(launchedInstallPath.c_str());
     if (config.silentInstall)
         PostQuitMessage(EXIT_FINISHED);
     else
@@ -236,6 +239,27 @@ void InstallManager::Impl::writeChannelFiles()
     std::string code;
     if (spreaderFromFileName(module.data(), code))
         writeBytes(data + "spreader.txt", code);
+}
+
+bool InstallManager::Impl::readInstallPath(std::string& out)
+{
+    RegistryKey key;
+    std::string value;
+    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+        return false;
+    // An empty value names no folder: the default is computed instead.
+    if (value.empty())
+        return false;
+    out = value;
+    return true;
+}
+
+bool InstallManager::Impl::saveInstallPath(const char* path)
+{
+    RegistryKey key;
+    if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
+        return false;
+    return key.writeString(kInstallPathValue, path ? path : "");
 }
 
 InstallManager& InstallManager::instance()

@@ -1,7 +1,6 @@
 #include "installer/InstallPath.h"
 
 #include "installer/DriveChoice.h"
-#include "installer/RegistryKey.h"
 #include "toolkit/DevLog.h"
 
 #include <shlobj.h>
@@ -79,26 +78,4 @@ bool browseForFolder(HWND owner, char path[MAX_PATH])
     }
     allocator->Release();
     return chosen;
-}
-
-bool readStoredInstallPath(std::string& out)
-{
-    RegistryKey key;
-    std::string value;
-    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) ||
-        !key.readString(kInstallPathValue, value, 32767))
-        return false;
-    // An empty value names no folder: the default is computed instead.
-    if (value.empty())
-        return false;
-    out = value;
-    return true;
-}
-
-bool saveStoredInstallPath(const char* path)
-{
-    RegistryKey key;
-    if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
-        return false;
-    return key.writeString(kInstallPathValue, path ? path : "");
 }

@@ -1,10 +1,9 @@
-// File-system services around the install path: free space, drive type,
-// the folder browser and the registry value of the last install.
+// File-system services around the install path: free space, drive type and
+// the folder browser; the name of the registry value of the last install.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
 
 // The key is one key whose name holds the slashes, right below HKCU.
 constexpr const char* kInstallPathKey = "Software//tavitrolen//install";
@@ -16,7 +15,3 @@ double getFreeSpaceGB(const char* root);
 bool isFixedDrive(char letter);
 // The folder the user picked, in path; false when cancelled.
 bool browseForFolder(HWND owner, char path[MAX_PATH]);
-
-// The folder of the last successful install, when one is stored.
-bool readStoredInstallPath(std::string& out);
-bool saveStoredInstallPath(const char* path);

@@ -25,6 +25,7 @@ protected:
     {
         key_.close();
         RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\OndrelTests"); // only once empty
     }
     void setRaw(const char* name, DWORD type, const void* data, DWORD size)
     {

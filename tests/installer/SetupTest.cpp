@@ -42,6 +42,7 @@ public:
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         RegCloseKey(key_);
         RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\OndrelTests"); // only once empty
     }
 
 private:
@@ -347,7 +348,16 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     std::string channel;
     ASSERT_TRUE(readFile(data(pathA_) + "channel.txt", channel));
     EXPECT_EQ(channel, "7k7k-1001"); // exactly the bytes: no line end, no zero
-    EXPECT_FALSE(exists(data(pathA_) + "spreader.txt")); // this program's name has no code
+    // The spreader code comes from this program's file name; a copy named
+    // name.code.dlN.exe is run with the code in ONDREL_EXPECT_SPREADER.
+    const char* spreader = getenv("ONDREL_EXPECT_SPREADER");
+    std::string code;
+    if (spreader) {
+        ASSERT_TRUE(readFile(data(pathA_) + "spreader.txt", code));
+        EXPECT_EQ(code, spreader);
+    } else {
+        EXPECT_FALSE(exists(data(pathA_) + "spreader.txt"));
+    }
     EXPECT_FALSE(exists(pathB_));
     EXPECT_EQ(stored(), pathA_);
 
