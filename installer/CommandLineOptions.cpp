@@ -1,0 +1,9 @@
+#include "installer/CommandLineOptions.h"
+
+#include <cstdlib>
+
+const OptionMap& commandLineOptions()
+{
+    static const OptionMap options = buildOptionMap(__argc, __argv);
+    return options;
+}

@@ -1,0 +1,382 @@
+#include "installer/InstallManager.h"
+
+#include "installer/ConfigErrorText.h"
+#include "installer/ConfigReader.h"
+#include "installer/DriveChoice.h"
+#include "installer/ExitCodes.h"
+#include "installer/CommandLineOptions.h"
+#include "installer/InstallPath.h"
+#include "installer/RegistryKey.h"
+#include "installer/ScopedHandle.h"
+#include "installer/SetupCommandLine.h"
+#include "installer/SetupExtraction.h"
+#include "installer/SpreaderCode.h"
+#include "installer/TempFolderName.h"
+#include "toolkit/DevLog.h"
+#include "toolkit/Timer.h"
+
+#include <io.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The machine's drives as the drive choice sees them.
+class SystemDrives : public DriveProbe {
+public:
+    uint32_t logicalDrives() const override { return GetLogicalDrives(); }
+    bool isFixed(char letter) const override { return isFixedDrive(letter); }
+    bool exists(char letter) const override
+    {
+        char path[] = {letter, ':', '\0'};
+        return _access(path, 0) == 0;
+    }
+    double freeGB(char letter) const override
+    {
+        char path[] = {letter, ':', '\0'};
+        return getFreeSpaceGB(path);
+    }
+};
+
+bool isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
+
+// The progress message may come from a setup program of lower integrity.
+// Only it: the download's messages are posted from inside this process.
+void admitSetupProgress()
+{
+    using Filter = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto filter = user32 ? reinterpret_cast<Filter>(reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter"))) : nullptr;
+    if (filter)
+        filter(WM_SETUP_PROGRESS, 1 /* MSGFLT_ADD */);
+}
+
+std::string inFolder(const std::string& folder, const char* relative)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + relative;
+}
+
+// Replaces the file with exactly these bytes; a file that cannot be opened
+// (its folder is missing) is skipped.
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.valid())
+        return;
+    DWORD written = 0;
+    WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+} // namespace
+
+class InstallManager::Impl : public EventListener {
+public:
+    explicit Impl(InstallManager* owner);
+    ~Impl() override;
+
+    ConfigError loadConfig();
+    ConfigError determineInstallPath();
+    bool readInstallPath(std::string& out);
+    bool saveInstallPath(const char* path);
+
+    bool runSetup(const char* notifyTitle, InstallMode mode);
+    void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
+    void onInstallSucceeded();
+    void writeChannelFiles();
+
+    InstallManager* owner;
+    std::string setupDir;
+    std::string installPath;
+    std::string defaultInstallPath;
+    std::string extraSetupParams;
+    IMConfig config;
+    ScopedHandle setupProcess;
+    ScopedHandle setupThread;
+    // Keeps the extracted setup program unchangeable until it has ended.
+    ScopedHandle setupGuard;
+    // The folder the running setup program was told to install into.
+    std::string launchedInstallPath;
+    Timer installCheckTimer{"installCheckTimer"};
+    HWND parentNotifyWindow = nullptr;
+};
+
+InstallManager::Impl::Impl(InstallManager* o) : owner(o)
+{
+    installCheckTimer.events().subscribe(this);
+    ConfigError error = loadConfig();
+    if (error != ConfigError::None) {
+        MessageBoxA(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        PostQuitMessage(EXIT_CONFIG_ERROR);
+    }
+}
+
+InstallManager::Impl::~Impl() = default;
+
+ConfigError InstallManager::Impl::loadConfig()
+{
+    devLog("reading config...");
+    std::string temp;
+    if (!InstallManager::makeTempDir(temp))
+        return ConfigError::TempFolder;
+
+    HRSRC found = FindResourceA(nullptr, "CONFIG.JSON", MAKEINTRESOURCEA(RT_INSTALLDATA));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return ConfigError::Resource;
+    DWORD size = SizeofResource(nullptr, found);
+    ConfigError error = readConfig(static_cast<const char*>(data), size, config);
+    if (error != ConfigError::None)
+        return error;
+    return determineInstallPath();
+}
+
+ConfigError InstallManager::Impl::determineInstallPath()
+{
+    std::string stored;
+    if (readInstallPath(stored)) {
+        // Already the full install folder: nothing is appended.
+        defaultInstallPath = stored;
+        installPath = stored;
+        return ConfigError::None;
+    }
+
+    devLog("获取系统Program Files 目录...\r\n");
+    char folder[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE)) {
+        char line[96];
+        snprintf(line, sizeof line, "获取系统Program Files 目录失败。ErrorCode：%lu\r\n", GetLastError());
+        devLog(line);
+        return ConfigError::ProgramFiles;
+    }
+    devLog((std::string("系统PF 目录：") + folder).c_str());
+
+    folder[0] = chooseInstallDrive(folder[0], neededGigabytes(config.neededSpace), SystemDrives());
+    defaultInstallPath = std::string(folder) + "\\" + config.installFolder;
+    installPath = defaultInstallPath;
+    return ConfigError::None;
+}
+
+bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    admitSetupProgress();
+    SetupLaunch launch;
+    launch.setupDir = setupDir;
+    launch.options = commandLineOptions();
+    launch.notifyTitle = notifyTitle ? notifyTitle : "";
+    launch.installPath = mode == MODE_ONE_KEY ? defaultInstallPath : installPath;
+    launch.silentInstall = config.silentInstall;
+    launch.extraParams = extraSetupParams;
+    SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
+
+    if (ScopedHandle guard = takeExtractedSetupGuard(); guard.valid())
+        setupGuard = std::move(guard);
+    const std::string program = setupDir + "setup.exe";
+    std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    setupProcess.reset(info.hProcess);
+    setupThread.reset(info.hThread);
+    launchedInstallPath = command.installPath;
+    installCheckTimer.start(200);
+    return true;
+}
+
+void InstallManager::Impl::onEvent(const char* source, const char* event, intptr_t, intptr_t)
+{
+    if (strcmp(source, "installCheckTimer") != 0 || strcmp(event, "timeout") != 0)
+        return;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(setupProcess.get(), &code)) {
+        installCheckTimer.stop();
+        PostQuitMessage(EXIT_FINISHED);
+        return;
+    }
+    if (code == STILL_ACTIVE)
+        return;
+    installCheckTimer.stop();
+    setupGuard.reset();
+    if (code == 0) {
+        onInstallSucceeded();
+        return;
+    }
+    MessageBoxA(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    PostQuitMessage(EXIT_SETUP_FAILED);
+}
+
+void InstallManager::Impl::onInstallSucceeded()
+{
+    writeChannelFiles();
+    saveInstallPath(launchedInstallPath.c_str());
+    if (config.silentInstall)
+        PostQuitMessage(EXIT_FINISHED);
+    else
+        owner->events().fire("EVENT_INSTALL_COMPLETE", 0, 0);
+}
+
+void InstallManager::Impl::writeChannelFiles()
+{
+    const std::string data = inFolder(launchedInstallPath, "Trolen_Data\\StreamingAssets\\");
+    if (!config.promoteChannel.empty())
+        writeBytes(data + "channel.txt", config.promoteChannel);
+    std::vector<char> module(32768, '\0');
+    DWORD n = GetModuleFileNameA(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (n == 0 || n >= module.size())
+        return;
+    std::string code;
+    if (spreaderFromFileName(module.data(), code))
+        writeBytes(data + "spreader.txt", code);
+}
+
+bool InstallManager::Impl::readInstallPath(std::string& out)
+{
+    RegistryKey key;
+    std::string value;
+    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+        return false;
+    // An empty value names no folder: the default is computed instead.
+    if (value.empty())
+        return false;
+    out = value;
+    return true;
+}
+
+bool InstallManager::Impl::saveInstallPath(const char* path)
+{
+    RegistryKey key;
+    if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
+        return false;
+    return key.writeString(kInstallPathValue, path ? path : "");
+}
+
+InstallManager& InstallManager::instance()
+{
+    static InstallManager manager;
+    return manager;
+}
+
+InstallManager::InstallManager() : source_(this, "InstallManager")
+{
+    impl_ = std::make_unique<Impl>(this);
+    state = STATE_READY;
+}
+
+InstallManager::~InstallManager()
+{
+    impl_.reset();
+    version.clear();
+    source_.removeAllListeners();
+}
+
+IMConfig InstallManager::getConfig() const
+{
+    return impl_->config;
+}
+
+void InstallManager::setSilentInstall(bool silent)
+{
+    impl_->config.silentInstall = silent;
+}
+
+std::string InstallManager::getInstallPath() const
+{
+    return impl_->installPath;
+}
+
+std::string InstallManager::getDefaultInstallPath() const
+{
+    return impl_->defaultInstallPath;
+}
+
+void InstallManager::setInstallPath(const char* path)
+{
+    impl_->installPath = path ? path : "";
+}
+
+void InstallManager::setCommandLinePath(const char* path)
+{
+    impl_->installPath = path ? path : "";
+    impl_->defaultInstallPath = impl_->installPath;
+}
+
+bool InstallManager::makeTempDir(std::string& out)
+{
+    DWORD need = GetTempPathA(0, nullptr);
+    std::string temp(need + 1, '\0');
+    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
+    if (n == 0 || n > need) {
+        devLog("get tmp path failed");
+        return false;
+    }
+    temp.resize(n);
+    std::string dir = temp + "Tavi_Temp\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    dir += tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds) + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    out = dir;
+    devLog(out.c_str());
+    return true;
+}
+
+std::string InstallManager::setupDir() const
+{
+    return impl_->setupDir;
+}
+
+void InstallManager::setSetupDir(const std::string& dir)
+{
+    impl_->setupDir = dir;
+}
+
+HWND InstallManager::parentNotifyWindow() const
+{
+    return impl_->parentNotifyWindow;
+}
+
+void InstallManager::setParentNotifyWindow(HWND window)
+{
+    impl_->parentNotifyWindow = window;
+}
+
+void InstallManager::prepareEmbeddedSetup()
+{
+    if (!makeTempDir(impl_->setupDir))
+        return;
+    DeleteFileA((impl_->setupDir + "SETUP.EXE").c_str());
+    startExtractThread(impl_->setupDir);
+}
+
+void InstallManager::addSetupParam(const std::string& name, bool value)
+{
+    impl_->extraSetupParams += quoteArgument("-" + name, false, isLeadByte) + (value ? " true " : " false ");
+}
+
+std::string InstallManager::getExtraSetupParams() const
+{
+    return impl_->extraSetupParams;
+}
+
+void InstallManager::setExtraSetupParams(const std::string& params)
+{
+    impl_->extraSetupParams = params;
+}
+
+bool InstallManager::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    return impl_->runSetup(notifyTitle, mode);
+}

@@ -1,0 +1,104 @@
+#include "installer/SetupExtraction.h"
+
+#include "installer/InstallManager.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+std::atomic<int> ExtractState{0};
+
+namespace {
+
+std::atomic<HANDLE> extractedGuard{nullptr};
+
+// Reads the file back through the guard: what runs is what we wrote, even if
+// someone changed it between our write and the guard's open.
+bool sameBytes(HANDLE file, const char* expected, DWORD size)
+{
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(file, &length) || length.QuadPart != size)
+        return false;
+    std::vector<char> chunk(1 << 20);
+    DWORD done = 0;
+    while (done < size) {
+        DWORD want = static_cast<DWORD>(std::min<size_t>(chunk.size(), size - done));
+        DWORD got = 0;
+        if (!ReadFile(file, chunk.data(), want, &got, nullptr) || got != want)
+            return false;
+        if (memcmp(chunk.data(), expected + done, got) != 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+DWORD WINAPI extractThreadProc(LPVOID param)
+{
+    std::unique_ptr<ExtractRequest> request(static_cast<ExtractRequest*>(param));
+    ScopedHandle guard;
+    bool ok = extractResource(request->name.c_str(), request->folder.c_str(), guard);
+    if (ok) {
+        HANDLE old = extractedGuard.exchange(guard.release());
+        if (old)
+            CloseHandle(old);
+    }
+    ExtractState.store(ok ? 1 : 2);
+    return 0;
+}
+
+} // namespace
+
+bool extractResource(const char* name, const char* folder, ScopedHandle& guard)
+{
+    if (!folder || !name)
+        return false;
+    HRSRC found = FindResourceA(nullptr, name, MAKEINTRESOURCEA(RT_INSTALLDATA));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    if (!data || size == 0)
+        return false;
+
+    const std::string path = std::string(folder) + name;
+    {
+        ScopedHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+        if (!out.valid())
+            return false;
+        DWORD written = 0;
+        if (!WriteFile(out.get(), data, size, &written, nullptr) || written != size) {
+            out.reset();
+            DeleteFileA(path.c_str());
+            return false;
+        }
+    }
+    // Reading stays shared (starting the program needs it); writing, renaming
+    // and deleting are refused to everyone while the guard is open.
+    ScopedHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.valid() || !sameBytes(held.get(), data, size))
+        return false;
+    guard = std::move(held);
+    return true;
+}
+
+void startExtractThread(const std::string& folder)
+{
+    auto* request = new ExtractRequest{"SETUP.EXE", folder};
+    HANDLE thread = CreateThread(nullptr, 0, extractThreadProc, request, 0, nullptr);
+    if (!thread) {
+        delete request;
+        ExtractState.store(2);
+        return;
+    }
+    CloseHandle(thread); // nobody waits for it
+}
+
+ScopedHandle takeExtractedSetupGuard()
+{
+    return ScopedHandle(extractedGuard.exchange(nullptr));
+}

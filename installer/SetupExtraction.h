@@ -1,0 +1,33 @@
+// Writing the embedded setup program (resource "SETUP.EXE") into a folder on
+// a worker thread, while the user reads the welcome page.
+#pragma once
+
+#include "installer/ScopedHandle.h"
+
+#include <atomic>
+#include <string>
+
+// The extraction's result, written once by the worker and polled by the UI
+// thread: 0 not finished (or never started), 1 written, 2 failed.
+extern std::atomic<int> ExtractState;
+
+struct ExtractRequest {
+    std::string name;
+    std::string folder; // ends with a backslash
+};
+
+// Writes the resource of type 1056 named name into folder + name. On success
+// guard holds the file open for reading only and shared for reading only,
+// and the file's bytes have been checked against the resource through that
+// handle: from then on no process can change, replace or delete it until
+// the guard is closed. A missing or empty resource is a failure, and a
+// partial file is removed.
+bool extractResource(const char* name, const char* folder, ScopedHandle& guard);
+
+// Starts one thread that extracts "SETUP.EXE" into folder and sets
+// ExtractState at its end.
+void startExtractThread(const std::string& folder);
+
+// The guard of the last successful extraction, handed over once (empty
+// before ExtractState is 1).
+ScopedHandle takeExtractedSetupGuard();

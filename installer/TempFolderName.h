@@ -1,0 +1,8 @@
+// The name of a fresh temporary folder: the local time as year, month, day,
+// hour, minute, second and millisecond, unpadded, one after the other.
+#pragma once
+
+#include <string>
+
+std::string tempFolderStamp(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                            unsigned second, unsigned millisecond);

@@ -1,0 +1,80 @@
+// fake_setup: a stand-in for the game's setup program. It records the
+// arguments it received (UTF-8, one a line) in "-fake_record" FILE or else in
+// the install folder's fake_setup_args.txt, creates the game's data folder
+// "Trolen_Data\StreamingAssets" under "-installPath" (unless "-fake_no_data"),
+// posts the progress message (50, 100) and (100, 100) to the window titled
+// "-notify_wnd", and exits with the code given by "-fake_exit" (default 0).
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string utf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 90;
+    std::wstring installPath, notifyTitle, record;
+    int exitCode = 0;
+    bool makeData = true;
+    std::string lines;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        lines += utf8(a) + "\n";
+        std::wstring next = i + 1 < argc ? argv[i + 1] : L"";
+        if (a == L"-installPath")
+            installPath = next;
+        else if (a == L"-notify_wnd")
+            notifyTitle = next;
+        else if (a == L"-fake_record")
+            record = next;
+        else if (a == L"-fake_exit")
+            exitCode = _wtoi(next.c_str());
+        else if (a == L"-fake_no_data")
+            makeData = false;
+    }
+    LocalFree(argv);
+
+    if (!installPath.empty()) {
+        if (makeData) {
+            std::wstring data = installPath;
+            if (data.back() != L'\\')
+                data += L'\\';
+            SHCreateDirectoryExW(nullptr, (data + L"Trolen_Data\\StreamingAssets").c_str(), nullptr);
+        }
+        if (record.empty())
+            record = installPath + (installPath.back() == L'\\' ? L"" : L"\\") + L"fake_setup_args.txt";
+    }
+    if (!record.empty()) {
+        HANDLE f = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+            CloseHandle(f);
+        }
+    }
+    if (!notifyTitle.empty()) {
+        if (HWND w = FindWindowW(nullptr, notifyTitle.c_str())) {
+            PostMessageW(w, 6365, 50, 100);
+            PostMessageW(w, 6365, 100, 100);
+        }
+    }
+    return exitCode;
+}

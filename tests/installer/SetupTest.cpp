@@ -1,0 +1,439 @@
+// The setup program's road under Wine: extraction of the embedded SETUP.EXE
+// (our fake_setup), the command line it receives, and the install check to
+// completion or failure. HKCU is redirected to a scratch key for the run.
+#include "installer/ExitCodes.h"
+#include "installer/InstallManager.h"
+#include "installer/InstallPath.h"
+#include "installer/RegistryKey.h"
+#include "installer/SetupCommandLine.h"
+#include "installer/SetupExtraction.h"
+#include "toolkit/MessageLoop.h"
+#include "toolkit/TextConversion.h"
+#include "toolkit/Timer.h"
+
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RegistryRedirect : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        path_ = "Software\\OndrelTests\\setup-" + std::to_string(GetCurrentProcessId());
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, key_), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegCloseKey(key_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\OndrelTests"); // only once empty
+    }
+
+private:
+    std::string path_;
+    HKEY key_ = nullptr;
+};
+testing::Environment* const registryRedirect = testing::AddGlobalTestEnvironment(new RegistryRedirect);
+
+std::string winPath(const char* linuxPath)
+{
+    std::string p = std::string("Z:") + linuxPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::string tool(const char* name)
+{
+    const char* bin = getenv("ONDREL_BINARY_DIR");
+    return winPath(bin ? bin : "/nonexistent") + "\\tests\\installer\\" + name;
+}
+
+bool readFile(const std::string& path, std::string& out)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    out.clear();
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0)
+        out.append(buf, got);
+    CloseHandle(f);
+    return true;
+}
+
+Lines readLines(const std::string& path)
+{
+    std::string text;
+    Lines lines;
+    if (!readFile(path, text))
+        return lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+bool exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string utf8(const std::string& ansi)
+{
+    return wideToUtf8(ansiToWide(ansi.c_str()).c_str());
+}
+
+std::string freshFolder()
+{
+    std::string dir;
+    EXPECT_TRUE(InstallManager::makeTempDir(dir));
+    // Two calls within one millisecond give one folder: keep them apart.
+    dir += std::to_string(GetTickCount64()) + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+bool runAndWait(const std::string& program, std::string line, DWORD& exitCode)
+{
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    line.push_back('\0');
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    GetExitCodeProcess(pi.hProcess, &exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return ended;
+}
+
+// Calls back from the message loop after a delay, as the product's timers do.
+struct Alarm : EventListener {
+    Alarm(unsigned ms, std::function<void()> f) : action(std::move(f))
+    {
+        timer.events().subscribe(this);
+        timer.start(ms);
+    }
+    void onEvent(const char*, const char*, intptr_t, intptr_t) override { action(); }
+    Timer timer{"alarmTimer"};
+    std::function<void()> action;
+};
+
+constexpr int kNoQuit = -1000;
+
+// Runs the program's own message loop until the quit message; kNoQuit when
+// none came within ms.
+int runUntilQuit(unsigned ms)
+{
+    Alarm watchdog(ms, [] { PostQuitMessage(kNoQuit); });
+    return runMessageLoop();
+}
+
+// The extraction thread posts nothing: poll its result from a timer, as the
+// install flow does.
+bool waitForExtraction(unsigned ms)
+{
+    Alarm poll(20, [] {});
+    return pumpUntil([] { return ExtractState.load() != 0; }, ms);
+}
+
+bool isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
+
+TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
+{
+    InstallManager& im = InstallManager::instance();
+    ASSERT_TRUE(im.getConfig().installerInRes);
+    ExtractState = 0;
+    im.prepareEmbeddedSetup();
+    ASSERT_TRUE(waitForExtraction(30000));
+    ASSERT_EQ(ExtractState.load(), 1);
+
+    const std::string written = im.setupDir() + "SETUP.EXE";
+    std::string got, original;
+    ASSERT_TRUE(readFile(written, got));
+    ASSERT_TRUE(readFile(tool("fake_setup.exe"), original));
+    EXPECT_EQ(got, original);
+
+    // Until the setup program has run, nobody may change, move or delete it.
+    HANDLE w = CreateFileA(written.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(w, INVALID_HANDLE_VALUE);
+    if (w != INVALID_HANDLE_VALUE)
+        CloseHandle(w);
+    EXPECT_FALSE(DeleteFileA(written.c_str()));
+    EXPECT_FALSE(MoveFileA(written.c_str(), (written + ".moved").c_str()));
+
+    // It still starts.
+    DWORD code = 99;
+    ASSERT_TRUE(runAndWait(written, "\"" + written + "\" -fake_exit 7", code));
+    EXPECT_EQ(code, 7u);
+
+    ScopedHandle guard = takeExtractedSetupGuard();
+    EXPECT_TRUE(guard.valid());
+    guard.reset();
+    EXPECT_TRUE(DeleteFileA(written.c_str()));
+}
+
+TEST(SetupExtraction, FailsIntoAMissingFolder)
+{
+    const std::string folder = freshFolder() + "missing\\";
+    ExtractState = 0;
+    startExtractThread(folder);
+    ASSERT_TRUE(waitForExtraction(30000));
+    EXPECT_EQ(ExtractState.load(), 2);
+    EXPECT_FALSE(exists(folder + "SETUP.EXE"));
+    EXPECT_FALSE(takeExtractedSetupGuard().valid());
+
+    ScopedHandle guard;
+    EXPECT_FALSE(extractResource("NO.SUCH.EXE", freshFolder().c_str(), guard));
+}
+
+struct LaunchCase {
+    const char* name;
+    OptionMap options;
+    std::string installPath;
+    Lines received; // UTF-8, after the program
+};
+
+TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
+{
+    const std::string dir = freshFolder();
+    ASSERT_TRUE(CopyFileA(tool("fake_setup.exe").c_str(), (dir + "setup.exe").c_str(), FALSE));
+    const std::string title = "Vormel安装42";
+    const std::string tasks = " /MERGETASKS=\"quicklaunchicon,!desktopicon,runafterinstall\"";
+    const std::string pf = "C:\\Program Files\\vormelplay";
+    const std::string rec = dir + "rec.txt";
+    const Lines head = {"/verysilent", "-fake_no_data", "1", "-fake_record", rec};
+    const std::string mt = "/MERGETASKS=quicklaunchicon,!desktopicon,runafterinstall";
+    auto plus = [&](Lines tail) {
+        Lines all = head;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const LaunchCase cases[] = {
+        {"documented example", {}, pf,
+         plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false", mt})},
+        {"path ending in a backslash", {}, "D:\\",
+         plus({"-installPath", "D:\\", "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame",
+               "false", mt})},
+        {"passed-on install path", {{"-installPath", "E:\\My Games\\"}}, pf,
+         plus({"-installPath", "E:\\My Games\\", "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false",
+               "-startGame", "false", mt})},
+        {"notify window replaced", {{"-notify_wnd", "Parent"}}, pf,
+         plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false",
+               mt})},
+        {"blanks and quotes", {{"-my key", "say \"hi\" \\"}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}}, pf,
+         plus({"-installPath", pf, "-my key", "say \"hi\" \\", "-notify_wnd", u8"Vormel安装42", "-silentInstall",
+               "false", "-startGame", "false", "/path", "F:\\A B", u8"表\\", mt})},
+    };
+    for (const LaunchCase& c : cases) {
+        SetupLaunch launch;
+        launch.setupDir = dir;
+        launch.options = c.options;
+        launch.options["-fake_no_data"] = "1";
+        launch.options["-fake_record"] = rec;
+        launch.notifyTitle = title;
+        launch.installPath = c.installPath;
+        launch.extraParams = tasks;
+        SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
+        DeleteFileA(rec.c_str());
+        DWORD code = 99;
+        ASSERT_TRUE(runAndWait(dir + "setup.exe", command.commandLine, code)) << c.name;
+        EXPECT_EQ(code, 0u) << c.name;
+        Lines want = c.received;
+        for (std::string& s : want)
+            if (s == rec)
+                s = utf8(rec);
+        EXPECT_EQ(readLines(rec), want) << c.name << ": " << command.commandLine;
+    }
+}
+
+struct Completions : EventListener {
+    void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override
+    {
+        if (std::string(source) == "InstallManager" && std::string(event) == "EVENT_INSTALL_COMPLETE" && a == 0 &&
+            b == 0)
+            ++count;
+    }
+    int count = 0;
+};
+
+std::vector<std::pair<WPARAM, LPARAM>> progress;
+
+LRESULT CALLBACK notifyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_SETUP_PROGRESS)
+        progress.emplace_back(wp, lp);
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+class SetupRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = freshFolder();
+        ASSERT_TRUE(CopyFileA(tool("fake_setup.exe").c_str(), (dir_ + "setup.exe").c_str(), FALSE));
+        im_.setSetupDir(dir_);
+        im_.setExtraSetupParams("-fake_exit 0");
+        pathA_ = dir_ + "game A";
+        pathB_ = dir_ + "game B";
+        im_.setCommandLinePath(pathA_.c_str());
+        im_.setInstallPath(pathB_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kInstallPathKey);
+
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = notifyProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "OndrelSetupTestNotify";
+        RegisterClassA(&wc);
+        title_ = "Vormel安装" + std::to_string(GetCurrentProcessId());
+        window_ = CreateWindowExA(0, wc.lpszClassName, title_.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+        ASSERT_NE(window_, nullptr);
+        progress.clear();
+        im_.events().subscribe(&completions_);
+    }
+    void TearDown() override
+    {
+        im_.events().unsubscribe(&completions_, false);
+        DestroyWindow(window_);
+        im_.setSilentInstall(false);
+    }
+    std::string stored()
+    {
+        RegistryKey key;
+        std::string value = "(none)";
+        if (key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ))
+            key.readString(kInstallPathValue, value, 32767);
+        return value;
+    }
+    static std::string data(const std::string& path) { return path + "\\Trolen_Data\\StreamingAssets\\"; }
+
+    InstallManager& im_ = InstallManager::instance();
+    std::string dir_, pathA_, pathB_, title_;
+    HWND window_ = nullptr;
+    Completions completions_;
+};
+
+TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
+{
+    // One-key: the setup gets the default path A although the option page
+    // last chose B, and the channel files and the registry follow the setup.
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    EXPECT_EQ(progress, (std::vector<std::pair<WPARAM, LPARAM>>{{50, 100}, {100, 100}}));
+    std::string channel;
+    ASSERT_TRUE(readFile(data(pathA_) + "channel.txt", channel));
+    EXPECT_EQ(channel, "7k7k-1001"); // exactly the bytes: no line end, no zero
+    // The spreader code comes from this program's file name; a copy named
+    // name.code.dlN.exe is run with the code in ONDREL_EXPECT_SPREADER.
+    const char* spreader = getenv("ONDREL_EXPECT_SPREADER");
+    std::string code;
+    if (spreader) {
+        ASSERT_TRUE(readFile(data(pathA_) + "spreader.txt", code));
+        EXPECT_EQ(code, spreader);
+    } else {
+        EXPECT_FALSE(exists(data(pathA_) + "spreader.txt"));
+    }
+    EXPECT_FALSE(exists(pathB_));
+    EXPECT_EQ(stored(), pathA_);
+
+    Lines args = readLines(pathA_ + "\\fake_setup_args.txt");
+    ASSERT_GE(args.size(), 11u);
+    EXPECT_EQ(args[0], "/verysilent");
+    auto valueOf = [&](const char* key) {
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == key)
+                return args[i + 1];
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(valueOf("-installPath"), utf8(pathA_));
+    EXPECT_EQ(valueOf("-notify_wnd"), utf8(title_));
+    EXPECT_EQ(valueOf("-silentInstall"), "false");
+    EXPECT_EQ(valueOf("-startGame"), "false");
+    EXPECT_EQ(Lines(args.end() - 2, args.end()), (Lines{"-fake_exit", "0"}));
+
+    // Custom: the chosen path B.
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_CUSTOM));
+    ASSERT_TRUE(pumpUntil([&] { return completions_.count == 2; }, 30000));
+    EXPECT_TRUE(exists(data(pathB_) + "channel.txt"));
+    EXPECT_EQ(stored(), pathB_);
+}
+
+TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string exe = self;
+    exe = exe.substr(exe.find_last_of('\\') + 1);
+    const std::string boxText = dir_ + "box.txt";
+    const std::string driver = tool("msgbox_driver.exe");
+    std::string line = "\"" + driver + "\" \"" + boxText + "\" 30000 " + exe;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    line.push_back('\0');
+    ASSERT_TRUE(CreateProcessA(driver.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+
+    im_.setExtraSetupParams("-fake_exit 1");
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    const int code = runUntilQuit(40000);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD driverCode = 99;
+    GetExitCodeProcess(pi.hProcess, &driverCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, EXIT_SETUP_FAILED);
+    EXPECT_EQ(driverCode, 0u);
+    EXPECT_EQ(readLines(boxText), (Lines{u8"出错", u8"安装失败，请检查安装包是否完整后重新安装。"}));
+    EXPECT_EQ(completions_.count, 0);
+    EXPECT_FALSE(exists(data(pathA_) + "channel.txt"));
+    EXPECT_EQ(stored(), "(none)");
+}
+
+TEST_F(SetupRun, SilentSuccessQuitsWith0)
+{
+    im_.setSilentInstall(true);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    EXPECT_EQ(runUntilQuit(30000), EXIT_FINISHED);
+    EXPECT_EQ(completions_.count, 0);
+    EXPECT_TRUE(exists(data(pathA_) + "channel.txt"));
+    EXPECT_EQ(stored(), pathA_);
+    Lines args = readLines(pathA_ + "\\fake_setup_args.txt");
+    auto it = std::find(args.begin(), args.end(), "-silentInstall");
+    ASSERT_NE(it, args.end());
+    EXPECT_EQ(*(it + 1), "true");
+}
+
+TEST_F(SetupRun, MissingProgramIsNotStarted)
+{
+    im_.setSetupDir(dir_ + "nothing here\\");
+    const size_t timers = TimerRegistry::size();
+    EXPECT_FALSE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    EXPECT_EQ(TimerRegistry::size(), timers);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "installer/ArgumentQuoting.h"
+#include "installer/OptionMap.h"
+#include "installer/SetupCommandLine.h"
+#include "installer/SpreaderCode.h"
+
+#include "ReferenceArgv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+OptionMap mapOf(Args args)
+{
+    args.insert(args.begin(), "Ondrel.exe");
+    std::vector<const char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    return buildOptionMap(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(OptionMap, BuiltFromArguments)
+{
+    EXPECT_TRUE(mapOf({}).empty());
+    EXPECT_EQ(mapOf({"/path"}), (OptionMap{{"/path", ""}}));
+    EXPECT_EQ(mapOf({"-a", "-b", "c"}), (OptionMap{{"-a", "-b"}, {"c", ""}}));
+    EXPECT_EQ(mapOf({"-x", "1", "-x", "2"}), (OptionMap{{"-x", "2"}}));
+    EXPECT_EQ(mapOf({"-notify_wnd"}), (OptionMap{{"-notify_wnd", ""}}));
+    EXPECT_EQ(mapOf({"/VERYSILENT", "/path", "F:\\X"}),
+              (OptionMap{{"/VERYSILENT", ""}, {"/path", ""}, {"F:\\X", ""}}));
+    EXPECT_EQ(mapOf({"/path", "-dir"}), (OptionMap{{"/path", ""}, {"-dir", ""}}));
+}
+
+struct QuoteCase {
+    std::string arg;
+    bool always;
+    std::string written;
+};
+
+TEST(ArgumentQuoting, WritesTheStandardForm)
+{
+    const QuoteCase cases[] = {
+        {"plain", false, "plain"},
+        {"plain", true, "\"plain\""},
+        {"", false, "\"\""},
+        {"a b", false, "\"a b\""},
+        {"D:\\", true, "\"D:\\\\\""},
+        {"C:\\Program Files\\", false, "\"C:\\Program Files\\\\\""},
+        {"say \"hi\"", false, "\"say \\\"hi\\\"\""},
+        {"a\\\\\"b", false, "\"a\\\\\\\\\\\"b\""},
+        {"a\\b", false, "a\\b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quoteArgument(c.arg, c.always), c.written) << c.arg;
+        EXPECT_EQ(referenceArgv("p " + c.written)[1], c.arg) << c.written;
+    }
+}
+
+TEST(ArgumentQuoting, DoubleByteTrailBytesAreNotBackslashes)
+{
+    // 0xB1 0x5C is one character whose trail byte looks like a backslash.
+    const std::string arg = "\xB1\x5C";
+    EXPECT_EQ(quoteArgument(arg, true, gbkLeadByte), "\"\xB1\x5C\"");
+    EXPECT_EQ(referenceArgv("p " + quoteArgument(arg, true, gbkLeadByte), gbkLeadByte)[1], arg);
+}
+
+SetupLaunch launchWith(Args installerArgs)
+{
+    SetupLaunch l;
+    l.setupDir = "C:\\users\\root\\Temp\\Tavi_Temp\\20261221545123\\";
+    l.options = mapOf(std::move(installerArgs));
+    l.notifyTitle = "Vormel\xB0\xB2\xD7\xB0" "1234567"; // 安装 in code page 936
+    l.installPath = "C:\\Program Files\\vormelplay";
+    l.extraParams = " /MERGETASKS=\"quicklaunchicon,runafterinstall\"";
+    return l;
+}
+
+struct LaunchCase {
+    const char* name;
+    Args installerArgs;
+    std::string installPath;
+    bool silent;
+    Args received; // what the setup program's parser gives back, after the program
+    std::string installsTo;
+};
+
+class SetupCommandLine : public testing::TestWithParam<LaunchCase> {};
+
+TEST_P(SetupCommandLine, SetupReceivesExactlyThePairs)
+{
+    const LaunchCase& c = GetParam();
+    SetupLaunch l = launchWith(c.installerArgs);
+    if (!c.installPath.empty())
+        l.installPath = c.installPath;
+    l.silentInstall = c.silent;
+    SetupCommand command = composeSetupCommandLine(l, gbkLeadByte);
+    Args argv = referenceArgv(command.commandLine, gbkLeadByte);
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(argv[0], l.setupDir + "setup.exe");
+    EXPECT_EQ(Args(argv.begin() + 1, argv.end()), c.received) << command.commandLine;
+    EXPECT_EQ(command.installPath, c.installsTo);
+}
+
+const std::string kTitle = "Vormel\xB0\xB2\xD7\xB0" "1234567";
+const std::string kPath = "C:\\Program Files\\vormelplay";
+const std::string kTasks = "/MERGETASKS=quicklaunchicon,runafterinstall";
+
+const LaunchCase kLaunches[] = {
+    {"NoArguments", {}, "", false,
+     {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
+      kTasks},
+     kPath},
+    {"SilentDropsOnlyTheExactSwitch", {"/verysilent", "/VERYSILENT"}, "", true,
+     {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "true", "-startGame", "false",
+      "/VERYSILENT", kTasks},
+     kPath},
+    {"PassedOnInstallPathWins", {"-installPath", "E:\\My Games\\"}, "", false,
+     {"/verysilent", "-installPath", "E:\\My Games\\", "-notify_wnd", kTitle, "-silentInstall", "false",
+      "-startGame", "false", kTasks},
+     "E:\\My Games\\"},
+    {"EmptyPassedOnInstallPathIgnored", {"-installPath"}, "", false,
+     {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
+      kTasks},
+     kPath},
+    {"NotifyWindowReplaced", {"-notify_wnd", "Parent window"}, "", false,
+     {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
+      kTasks},
+     kPath},
+    {"PathEndingInBackslash", {}, "D:\\", false,
+     {"/verysilent", "-installPath", "D:\\", "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
+      kTasks},
+     "D:\\"},
+    {"BlanksAndQuotes", {"-my key", "say \"hi\" \\", "/path", "F:\\A B", "\"quoted\""}, "", false,
+     {"/verysilent", "\"quoted\"", "-installPath", kPath, "-my key", "say \"hi\" \\", "-notify_wnd", kTitle, "-silentInstall",
+      "false", "-startGame", "false", "/path", "F:\\A B", kTasks},
+     kPath},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SetupCommandLine, testing::ValuesIn(kLaunches),
+                         [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+TEST(SetupCommandLine, TheDocumentedExampleVerbatim)
+{
+    SetupLaunch l = launchWith({});
+    EXPECT_EQ(composeSetupCommandLine(l).commandLine,
+              "\"C:\\users\\root\\Temp\\Tavi_Temp\\20261221545123\\setup.exe\" /verysilent"
+              " -installPath \"C:\\Program Files\\vormelplay\" -notify_wnd \"" + kTitle + "\""
+              " -silentInstall \"false\" -startGame \"false\"  /MERGETASKS=\"quicklaunchicon,runafterinstall\"");
+}
+
+TEST(SpreaderCode, FromTheInstallersFileName)
+{
+    struct {
+        const char* path;
+        bool found;
+        const char* code;
+    } cases[] = {
+        {"C:\\dl\\Ondrel.1007.dl2.exe", true, "1007"},
+        {"Ondrel.exe", false, ""},
+        {"a.b.c.dl.exe", true, "c"},
+        {"Ondrel.1007.DL2.exe", false, ""},
+        {"Ondrel..dl2.exe", true, ""},
+        {"D:/x.y/name.77.dl9.exe", true, "77"},
+        {"C:\\a.b.c.dl\\Ondrel.exe", false, ""},
+        {"x.1.d.exe", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string code = "untouched";
+        EXPECT_EQ(spreaderFromFileName(c.path, code), c.found) << c.path;
+        if (c.found)
+            EXPECT_EQ(code, c.code) << c.path;
+    }
+    EXPECT_EQ(splitString("a..b."), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(splitString(""), (std::vector<std::string>{""}));
+}
+
+} // namespace
