@@ -25,7 +25,10 @@ bool pumpUntil(const std::function<bool()>& done, unsigned timeoutMs)
         ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        // Wake now and then: a worker thread may change the condition
+        // without posting anything.
+        DWORD wait = static_cast<DWORD>(deadline - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait < 10 ? wait : 10, QS_ALLINPUT);
     }
 }
 

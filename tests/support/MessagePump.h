@@ -1,4 +1,5 @@
-// Pumps the thread's messages until a condition holds or a deadline passes,
+// Pumps the thread's messages until a condition holds or a deadline passes
+// (checked at least every 10 ms and after each message),
 // so that tests wait on real timers and windows without sleeping.
 #pragma once
 
