@@ -79,14 +79,22 @@ BOOL CALLBACK findBox(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
+// Quoted so that the runtime's argument parser gives back exactly `arg`:
+// backslashes before a quote, and at the end, are doubled.
 std::wstring quoted(const wchar_t* arg)
 {
     std::wstring out = L"\"";
+    size_t backslashes = 0;
     for (const wchar_t* p = arg; *p; ++p) {
-        if (*p == L'"')
-            out += L'\\';
+        if (*p == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(*p == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
         out += *p;
     }
+    out.append(backslashes * 2, L'\\');
     return out + L"\"";
 }
 

@@ -23,15 +23,19 @@ new_folder() {
 }
 
 # pack <folder> [args...]: runs the packer under the box driver, which
-# confirms each message box. $1/boxes holds "caption|text|icon" lines,
-# $1/code the exit code, $1/stderr what the packer wrote there (UTF-8).
+# confirms each message box. In <folder>.run/: boxes ("caption|text|icon"
+# lines), code (the exit code), stderr (what the packer wrote there, UTF-8).
 pack() {
-  local d=$1; shift
-  wrun "$driver" 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$d/driver.out" 2>"$d/stderr.gbk" </dev/null
-  grep '^BOX' "$d/driver.out" | cut -f2- | tr '\t' '|' >"$d/boxes" || true
-  sed -n 's/^EXIT\t//p' "$d/driver.out" | tr -d '\r' >"$d/code"
-  iconv -f gbk -t utf-8 "$d/stderr.gbk" | tr -d '\r' >"$d/stderr" || cp "$d/stderr.gbk" "$d/stderr"
+  local d=$1 r=$1.run; shift
+  mkdir -p "$r"
+  wrun "$driver" 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.gbk" </dev/null
+  tr -d '\r' <"$r/driver.out" | grep '^BOX' | cut -f2- | tr '\t' '|' >"$r/boxes" || true
+  sed -n 's/^EXIT\t//p' "$r/driver.out" | tr -d '\r' >"$r/code"
+  iconv -f gbk -t utf-8 "$r/stderr.gbk" | tr -d '\r' >"$r/stderr" || cp "$r/stderr.gbk" "$r/stderr"
 }
+
+# Every folder and file under a folder with the files' MD5 sums.
+snapshot() { (cd "$1" && find . | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
 
 # The files under a folder, relative and sorted, one a line.
 listing() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }

@@ -14,9 +14,9 @@ for name in CONFIG.JSON SETUP.EXE LOGO; do
   wrun "$lookup" add "$(winpath "$d/data/Ondrel.exe")" "$name" 2052 "$(winpath "$work/decoy")" >/dev/null
 done
 pack "$d" 'data\game_setup.exe' -outputdir out2
-[ "$(cat "$d/code")" = 0 ] || fail "exit code $(cat "$d/code"), boxes: $(cat "$d/boxes")"
-[ ! -s "$d/boxes" ] || fail "message boxes on success: $(cat "$d/boxes")"
-[ ! -s "$d/stderr" ] || fail "standard error on success: $(cat "$d/stderr")"
+[ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+[ ! -s "$d.run/boxes" ] || fail "message boxes on success: $(cat "$d.run/boxes")"
+[ ! -s "$d.run/stderr" ] || fail "standard error on success: $(cat "$d.run/stderr")"
 [ "$(listing "$d/out2")" = game_setup.exe ] || fail "out2 holds: $(listing "$d/out2")"
 out=$d/out2/game_setup.exe
 /usr/bin/python3 "$here/check_pack.py" "$out" "$d/data/Ondrel.exe" "$d/manifest.json" \
@@ -49,7 +49,7 @@ out += [[1056, "CONFIG.JSON", f"{d}/data/config.json"], [1056, "SETUP.EXE", f"{d
 json.dump(out, sys.stdout)
 PY
 pack "$d"
-[ "$(cat "$d/code")" = 0 ] || fail "exit code $(cat "$d/code"), boxes: $(cat "$d/boxes")"
+[ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
 [ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
 # Same images as the template: its group still names them, none is added.
 /usr/bin/python3 "$here/check_pack.py" "$d/output/setup.exe" "$d/data/Ondrel.exe" "$d/manifest.json" \
@@ -59,7 +59,7 @@ wrun "$lookup" icons "$(winpath "$d/output/setup.exe")" >"$d/icons" || fail "ico
 echo "== packing again replaces the earlier output"
 echo '{"neededSpace": 2, "options": null}' >"$d/data/config.json"
 pack "$d"
-[ "$(cat "$d/code")" = 0 ] || fail "second pack: exit code $(cat "$d/code")"
+[ "$(cat "$d.run/code")" = 0 ] || fail "second pack: exit code $(cat "$d.run/code")"
 wrun "$lookup" check "$(winpath "$d/output/setup.exe")" CONFIG.JSON="$(winpath "$d/data/config.json")" \
   >"$d/lookup" || fail "second pack lookup: $(cat "$d/lookup")"
 [ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
