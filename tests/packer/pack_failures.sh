@@ -66,4 +66,7 @@ case_ earlier_output_kept_on_copy "$keep && rm data/Ondrel.exe" "$E|复制文件
 case_ earlier_output_kept_on_picture "$keep && rm data/logo.png" \
   "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
 
+# The finished installer cannot take its name: nothing is left behind.
+case_ final_name_taken 'mkdir -p output/setup.exe' "$S|写入目标文件时出错，请确认文件未被打开。|none"
+
 finish
