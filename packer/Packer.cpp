@@ -171,17 +171,24 @@ int PackRun::steps(const std::vector<std::string>& arguments)
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         const char* begin = reinterpret_cast<const char*>(configBytes.data());
         std::string errors;
-        if (!reader->parse(begin, begin + configBytes.size(), &root, &errors))
+        bool parsed = false;
+        try {
+            parsed = reader->parse(begin, begin + configBytes.size(), &root, &errors);
+        } catch (const std::exception&) {
+            parsed = false; // nesting beyond the reader's depth limit
+        }
+        if (!parsed)
             return FailAndCleanUp("转换config.json时发生错误。");
     }
+    const Json::Value& config = root; // read only: no member is added by a lookup
 
     std::vector<Picture> pictures;
     std::vector<std::string> carousel;
     try {
-        if (!root.isObject())
+        if (!config.isObject())
             throw std::runtime_error("root");
-        if (root.isMember("version")) {
-            const Json::Value& version = root["version"];
+        if (config.isMember("version")) {
+            const Json::Value& version = config["version"];
             if (!version.isArray())
                 throw std::runtime_error("version");
             uint16_t parts[4];
@@ -190,7 +197,7 @@ int PackRun::steps(const std::vector<std::string>& arguments)
             if (!UpdateFileVersion(outputPath_, parts[0], parts[1], parts[2], parts[3]))
                 return FailAndCleanUp("更新版本信息失败。");
         }
-        const Json::Value& pics = root["pics"];
+        const Json::Value& pics = config["pics"];
         if (pics.isArray()) {
             for (const Json::Value& pic : pics) {
                 if (!pic.isObject())
@@ -200,7 +207,7 @@ int PackRun::steps(const std::vector<std::string>& arguments)
                 pictures.push_back(std::move(p));
             }
         }
-        const Json::Value& carouselPics = root["carouselPics"];
+        const Json::Value& carouselPics = config["carouselPics"];
         if (carouselPics.isArray())
             for (const Json::Value& path : carouselPics)
                 carousel.push_back(configText(path));
@@ -210,13 +217,14 @@ int PackRun::steps(const std::vector<std::string>& arguments)
 
     // The resource update holds everything in memory with 32-bit sizes:
     // refuse what it cannot hold before it starts.
-    uint64_t total = uint64_t(fileSize(outputPath_)) + configBytes.size();
-    int64_t setupSize = fileSize(args.setupPath);
-    total += setupSize > 0 ? uint64_t(setupSize) : 0;
+    // A file that cannot be read counts 0 here and fails at its own step.
+    uint64_t total = configBytes.size();
     auto addSize = [&total](const std::string& path) {
         int64_t size = fileSize(path);
         total += size > 0 ? uint64_t(size) : 0;
     };
+    addSize(outputPath_);
+    addSize(args.setupPath);
     for (const Picture& p : pictures)
         addSize(p.path);
     for (const std::string& path : carousel)

@@ -39,6 +39,8 @@ case_ missing_template 'rm data/Ondrel.exe' "$E|复制文件失败2|error"
 case_ missing_config 'rm data/config.json' "$E|打开config.json失败。|error"
 case_ malformed_config 'echo "{\"neededSpace\": 1, \"options\": [" >data/config.json' \
   "$E|转换config.json时发生错误。|error"
+case_ nested_too_deep 'python3 -c "print(\"[\" * 5000 + \"]\" * 5000)" >data/config.json' \
+  "$E|转换config.json时发生错误。|error"
 case_ root_not_object 'echo "[1, 2]" >data/config.json' "$E|读取config.json时发生错误。|error"
 case_ picture_name_a_number 'echo "{\"pics\": [{\"name\": 12, \"path\": \"data/logo.png\"}]}" >data/config.json' \
   "$E|读取config.json时发生错误。|error"
