@@ -20,7 +20,7 @@ mkdir -p "$work/data"
 cp "$build/packer/Ondrelpack.exe" "$work/"
 cp "$build/installer/Ondrel.exe" "$work/data/"
 echo '{"neededSpace": 1, "options": null, "version": [1, 0, 0, 52]}' >"$work/data/config.json"
-head -c "${size_mb}M" /dev/urandom >"$work/data/setup.exe"
+head -c "$((size_mb * 1000000))" /dev/urandom >"$work/data/setup.exe"
 bytes=$(stat -c %s "$work/data/setup.exe")
 cat "$work/data/setup.exe" >/dev/null # both runs start from a warm cache
 
