@@ -80,110 +80,127 @@ bool isAnsiLeadByte(unsigned char byte)
     return IsDBCSLeadByte(byte) != FALSE;
 }
 
+// One run of the packer. Each step returns false after it has reported its
+// failure and cleaned up.
 class PackRun {
 public:
     int run(const std::vector<std::string>& arguments);
 
 private:
-    int steps(const std::vector<std::string>& arguments);
-    // Shows the failure, removes what this run created and gives -1.
-    int FailAndCleanUp(const std::string& text,
-                       const char* caption = kErrorCaption, MessageIcon icon = MessageIcon::Error);
+    bool prepareOutput();
+    bool readConfiguration();
+    bool applyConfiguration();
+    bool checkTotalSize();
+    bool writeResources();
+    bool finishOutput();
 
-    std::string outputDir_;
+    // Shows the failure, removes what this run created and gives false.
+    bool FailAndCleanUp(const std::string& text, const char* caption = kErrorCaption,
+                        MessageIcon icon = MessageIcon::Error);
+
+    PackerArgs args_;
+    std::string finalPath_;
     std::string outputPath_; // the installer being built, beside its final name
     bool createdOutputDir_ = false;
+    UniqueFile configFile_;
+    std::vector<uint8_t> configBytes_;
+    Json::Value config_;
+    std::vector<Picture> pictures_;
+    std::vector<std::string> carousel_;
 };
 
-int PackRun::FailAndCleanUp(const std::string& text, const char* caption, MessageIcon icon)
+bool PackRun::FailAndCleanUp(const std::string& text, const char* caption, MessageIcon icon)
 {
     showPackerMessage(text, caption, icon);
     if (!outputPath_.empty())
         DeleteFileA(outputPath_.c_str());
     if (createdOutputDir_)
-        RemoveDirectoryA(outputDir_.c_str()); // only when it is still empty
-    return -1;
+        RemoveDirectoryA(args_.outputDir.c_str()); // only when it is still empty
+    return false;
 }
 
 int PackRun::run(const std::vector<std::string>& arguments)
 {
     try {
-        return steps(arguments);
+        SetWorkingDirToExeFolder();
+        args_ = parsePackerArgs(arguments, isAnsiLeadByte);
+        bool ok = prepareOutput() && readConfiguration() && applyConfiguration() &&
+                  checkTotalSize() && writeResources() && finishOutput();
+        return ok ? 0 : -1;
     } catch (const std::exception&) {
-        return FailAndCleanUp("打包程序失败,请重试");
+        FailAndCleanUp("打包程序失败,请重试");
+        return -1;
     }
 }
 
-int PackRun::steps(const std::vector<std::string>& arguments)
+bool PackRun::prepareOutput()
 {
-    SetWorkingDirToExeFolder();
-    PackerArgs args = parsePackerArgs(arguments, isAnsiLeadByte);
-
     // Refused before any file is touched: a name that leaves the output
     // folder, or an output that would overwrite one of the inputs.
-    if (!isPlainFileName(args.outputName)) {
-        showPackerMessage("输出文件名不合法：" + args.outputName, kErrorCaption);
-        return -1;
+    if (!isPlainFileName(args_.outputName)) {
+        showPackerMessage("输出文件名不合法：" + args_.outputName, kErrorCaption);
+        return false;
     }
-    std::string finalPath = args.outputDir + "\\" + args.outputName;
-    if (sameFile(finalPath, args.setupPath) || sameFile(finalPath, kTemplatePath) ||
-        sameFile(finalPath, kConfigPath)) {
+    finalPath_ = args_.outputDir + "\\" + args_.outputName;
+    if (sameFile(finalPath_, args_.setupPath) || sameFile(finalPath_, kTemplatePath) ||
+        sameFile(finalPath_, kConfigPath)) {
         showPackerMessage("输出文件不能覆盖安装程序、模板或config.json，请换一个输出目录。",
                           kErrorCaption);
-        return -1;
+        return false;
     }
 
-    outputDir_ = args.outputDir;
-    DWORD dirAttributes = GetFileAttributesA(outputDir_.c_str());
+    DWORD dirAttributes = GetFileAttributesA(args_.outputDir.c_str());
     if (dirAttributes == INVALID_FILE_ATTRIBUTES) {
-        if (!CreateDirectoryA(outputDir_.c_str(), nullptr)) {
+        if (!CreateDirectoryA(args_.outputDir.c_str(), nullptr)) {
             showPackerMessage("输出目录不合法", kErrorCaption);
-            return -1;
+            return false;
         }
         createdOutputDir_ = true;
     } else if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         showPackerMessage("输出目录不合法", kErrorCaption);
-        return -1;
+        return false;
     }
 
     // Built under a name of its own and renamed when complete, so that a
     // failure leaves neither a half-built installer nor a lost earlier one.
-    outputPath_ = finalPath + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+    outputPath_ = finalPath_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
     if (!CopyFileA(kTemplatePath, outputPath_.c_str(), FALSE)) {
         DWORD error = GetLastError();
         return FailAndCleanUp("复制文件失败" + std::to_string(error));
     }
     SetFileAttributesA(outputPath_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
 
-    UniqueFile configFile(
+bool PackRun::readConfiguration()
+{
+    // Kept open without sharing until it is stored, so that what is stored
+    // is what was checked.
+    configFile_ = UniqueFile(
         CreateFileA(kConfigPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!configFile.valid())
+    if (!configFile_.valid())
         return FailAndCleanUp("打开config.json失败。");
-    std::vector<uint8_t> configBytes;
-    if (!readWholeFile(configFile.get(), kMaxPackedBytes, configBytes))
+    if (!readWholeFile(configFile_.get(), kMaxPackedBytes, configBytes_))
         return FailAndCleanUp("读取config.json失败。");
 
-    Json::Value root;
-    {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["collectComments"] = true;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        const char* begin = reinterpret_cast<const char*>(configBytes.data());
-        std::string errors;
-        bool parsed = false;
-        try {
-            parsed = reader->parse(begin, begin + configBytes.size(), &root, &errors);
-        } catch (const std::exception&) {
-            parsed = false; // nesting beyond the reader's depth limit
-        }
-        if (!parsed)
-            return FailAndCleanUp("转换config.json时发生错误。");
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* begin = reinterpret_cast<const char*>(configBytes_.data());
+    std::string errors;
+    bool parsed = false;
+    try {
+        parsed = reader->parse(begin, begin + configBytes_.size(), &config_, &errors);
+    } catch (const std::exception&) {
+        parsed = false; // nesting beyond the reader's depth limit
     }
-    const Json::Value& config = root; // read only: no member is added by a lookup
+    return parsed || FailAndCleanUp("转换config.json时发生错误。");
+}
 
-    std::vector<Picture> pictures;
-    std::vector<std::string> carousel;
+bool PackRun::applyConfiguration()
+{
+    const Json::Value& config = config_; // read only: no member is added by a lookup
     try {
         if (!config.isObject())
             throw std::runtime_error("root");
@@ -194,6 +211,7 @@ int PackRun::steps(const std::vector<std::string>& arguments)
             uint16_t parts[4];
             for (Json::ArrayIndex i = 0; i < 4; ++i)
                 parts[i] = uint16_t(configInt(version[i]));
+            // A resource update of its own, ended before the main one begins.
             if (!UpdateFileVersion(outputPath_, parts[0], parts[1], parts[2], parts[3]))
                 return FailAndCleanUp("更新版本信息失败。");
         }
@@ -204,39 +222,48 @@ int PackRun::steps(const std::vector<std::string>& arguments)
                     throw std::runtime_error("pic");
                 Picture p{configText(pic["name"]), configText(pic["path"])};
                 ToUpperAscii(p.name, isAnsiLeadByte);
-                pictures.push_back(std::move(p));
+                pictures_.push_back(std::move(p));
             }
         }
         const Json::Value& carouselPics = config["carouselPics"];
         if (carouselPics.isArray())
             for (const Json::Value& path : carouselPics)
-                carousel.push_back(configText(path));
+                carousel_.push_back(configText(path));
     } catch (const std::exception&) {
         return FailAndCleanUp(std::string("读取") + "config.json" + "时发生错误。");
     }
+    return true;
+}
 
+bool PackRun::checkTotalSize()
+{
     // The resource update holds everything in memory with 32-bit sizes:
-    // refuse what it cannot hold before it starts.
-    // A file that cannot be read counts 0 here and fails at its own step.
-    uint64_t total = configBytes.size();
+    // refuse what it cannot hold before it starts. A file that cannot be
+    // read counts 0 here and fails at its own step.
+    uint64_t total = configBytes_.size();
     auto addSize = [&total](const std::string& path) {
         int64_t size = fileSize(path);
         total += size > 0 ? uint64_t(size) : 0;
     };
     addSize(outputPath_);
-    addSize(args.setupPath);
-    for (const Picture& p : pictures)
+    addSize(args_.setupPath);
+    for (const Picture& p : pictures_)
         addSize(p.path);
-    for (const std::string& path : carousel)
+    for (const std::string& path : carousel_)
         addSize(path);
-    if (total > kMaxPackedBytes)
-        return FailAndCleanUp("文件过大，无法打包：安装程序、图片与模板共" + std::to_string(total) +
-                              "字节，超过上限" + std::to_string(kMaxPackedBytes) + "字节。");
+    if (total <= kMaxPackedBytes)
+        return true;
+    return FailAndCleanUp("文件过大，无法打包：安装程序、图片与模板共" + std::to_string(total) +
+                          "字节，超过上限" + std::to_string(kMaxPackedBytes) + "字节。");
+}
 
+bool PackRun::writeResources()
+{
     std::vector<uint8_t> templateGroup = readIconGroup(outputPath_);
+    // When beginning fails the handle is empty and the first writer says so.
     ResourceUpdate update(BeginUpdateResourceA(outputPath_.c_str(), FALSE));
 
-    for (const Picture& p : pictures) {
+    for (const Picture& p : pictures_) {
         if (IsIconName(p.name)) {
             std::vector<IconImage> images;
             if (!WriteIconResources(p.path, update.get(), &images))
@@ -250,27 +277,29 @@ int PackRun::steps(const std::vector<std::string>& arguments)
             return FailAndCleanUp("更新图片资源失败。");
         }
     }
-    for (size_t i = 0; i < carousel.size(); ++i)
-        if (!WriteFileResource(update.get(), carouselResourceName(i), carousel[i]))
+    for (size_t i = 0; i < carousel_.size(); ++i)
+        if (!WriteFileResource(update.get(), carouselResourceName(i), carousel_[i]))
             return FailAndCleanUp("更新轮播图资源片失败。");
 
-    configFile.close();
-    if (!WriteBytesResource(update.get(), "CONFIG.JSON", configBytes.data(),
-                            uint32_t(configBytes.size())))
+    configFile_.close();
+    if (!WriteBytesResource(update.get(), "CONFIG.JSON", configBytes_.data(),
+                            uint32_t(configBytes_.size())))
         return FailAndCleanUp("更新资源CONFIG.JSON失败。");
-    if (!WriteFileResource(update.get(), "SETUP.EXE", args.setupPath))
+    if (!WriteFileResource(update.get(), "SETUP.EXE", args_.setupPath))
         return FailAndCleanUp("更新资源SETUP.EXE失败。");
 
-    if (!update.commit())
-        return FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);
+    return update.commit() || FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);
+}
 
-    if (fileSize(outputPath_) <= fileSize(args.setupPath))
+bool PackRun::finishOutput()
+{
+    if (fileSize(outputPath_) <= fileSize(args_.setupPath))
         return FailAndCleanUp("打包程序失败,请重试");
-    if (!MoveFileExA(outputPath_.c_str(), finalPath.c_str(),
+    if (!MoveFileExA(outputPath_.c_str(), finalPath_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);
     outputPath_.clear();
-    return 0;
+    return true;
 }
 
 } // namespace
