@@ -56,12 +56,16 @@ pack "$d"
   || fail "independent reader"
 wrun "$lookup" icons "$(winpath "$d/output/setup.exe")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
 
-echo "== packing again replaces the earlier output"
-echo '{"neededSpace": 2, "options": null}' >"$d/data/config.json"
+echo "== packing again replaces the earlier output; version parts of other kinds"
+# Parts convert like the installer's integers and are cut to 16 bits; a
+# missing fourth part is 0.
+echo '{"neededSpace": 2, "options": null, "version": [65538, 5.7, true]}' >"$d/data/config.json"
+printf '[[1056, "CONFIG.JSON", "%s"], [1056, "SETUP.EXE", "%s"]]' "$d/data/config.json" \
+  "$d/data/setup.exe" >"$d/manifest2.json"
 pack "$d"
 [ "$(cat "$d.run/code")" = 0 ] || fail "second pack: exit code $(cat "$d.run/code")"
-wrun "$lookup" check "$(winpath "$d/output/setup.exe")" CONFIG.JSON="$(winpath "$d/data/config.json")" \
-  >"$d/lookup" || fail "second pack lookup: $(cat "$d/lookup")"
+/usr/bin/python3 "$here/check_pack.py" "$d/output/setup.exe" "$d/data/Ondrel.exe" "$d/manifest2.json" \
+  --version 2.5.1.0 || fail "independent reader, second pack"
 [ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
 
 finish
