@@ -1,5 +1,7 @@
 // Entry of the packer.
-int main()
+#include "packer/Packer.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return PackerMain(argc, argv);
 }

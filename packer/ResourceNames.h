@@ -1,0 +1,16 @@
+// Resource names of the packed installer's pictures.
+#pragma once
+
+#include "packer/PackerArgs.h"
+
+#include <string>
+
+// Upper-cases the ASCII letters of single-byte characters; the trail bytes of
+// double-byte characters are left alone.
+void ToUpperAscii(std::string& name, LeadBytePredicate isLead = isGbkLeadByte);
+
+// The picture that is the program icon: its upper-cased name is "ICON".
+bool IsIconName(const std::string& name);
+
+// "CAROUSELPIC" followed by the index in decimal.
+std::string carouselResourceName(size_t index);

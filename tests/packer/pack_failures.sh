@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The packer's failures: for each bad input, the exit code, the message
+# boxes (caption, text, icon) in order, the same words on standard error,
+# and that the folder holds afterwards exactly what it held before.
+. "$(dirname "$0")/pack_lib.sh"
+
+base=$work/base
+new_folder "$base"
+head -c 50000 /dev/urandom >"$base/data/setup.exe"
+head -c 3000 /dev/urandom >"$base/data/logo.png"
+/usr/bin/python3 -c "
+from PIL import Image
+Image.new('RGBA', (32, 32)).save('$base/data/icon.ico', sizes=[(16, 16), (32, 32)])"
+good_config='{"neededSpace": 1, "options": null, "version": [1, 0, 0, 52],
+  "pics": [{"name": "icon", "path": "data/icon.ico"}, {"name": "logo", "path": "data/logo.png"}]}'
+echo "$good_config" >"$base/data/config.json"
+
+E=错误 S=出错
+# case <name> <prepare> <expected boxes, ";"-separated> [packer args...]
+case_() {
+  local name=$1 prepare=$2 expected=$3; shift 3
+  local d=$work/$name
+  cp -r "$base" "$d"
+  (cd "$d" && eval "$prepare")
+  local before; before=$(snapshot "$d")
+  pack "$d" "$@"
+  local boxes; boxes=$(paste -sd';' "$d.run/boxes")
+  local code; code=$(cat "$d.run/code")
+  local before_failures=$failures
+  [ "$code" = -1 ] || fail "$name: exit code '$code'"
+  [ "$boxes" = "$expected" ] || fail "$name: boxes '$boxes', expected '$expected'"
+  local texts; texts=$(cut -d'|' -f2 "$d.run/boxes")
+  [ "$(cat "$d.run/stderr")" = "$texts" ] || fail "$name: stderr '$(cat "$d.run/stderr")'"
+  [ "$(snapshot "$d")" = "$before" ] || fail "$name: files changed: $(diff <(echo "$before") <(snapshot "$d") | head -5)"
+  [ "$failures" != "$before_failures" ] || echo "ok $name"
+}
+
+case_ missing_template 'rm data/Ondrel.exe' "$E|复制文件失败2|error"
+case_ missing_config 'rm data/config.json' "$E|打开config.json失败。|error"
+case_ malformed_config 'echo "{\"neededSpace\": 1, \"options\": [" >data/config.json' \
+  "$E|转换config.json时发生错误。|error"
+case_ nested_too_deep 'python3 -c "print(\"[\" * 5000 + \"]\" * 5000)" >data/config.json' \
+  "$E|转换config.json时发生错误。|error"
+case_ root_not_object 'echo "[1, 2]" >data/config.json' "$E|读取config.json时发生错误。|error"
+case_ picture_name_a_number 'echo "{\"pics\": [{\"name\": 12, \"path\": \"data/logo.png\"}]}" >data/config.json' \
+  "$E|读取config.json时发生错误。|error"
+case_ version_not_an_array 'echo "{\"version\": \"1.0.0.52\"}" >data/config.json' \
+  "$E|读取config.json时发生错误。|error"
+case_ template_without_version "cp '$lookup' data/Ondrel.exe" "$E|更新版本信息失败。|error"
+case_ missing_picture 'rm data/logo.png' "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
+case_ empty_picture ': >data/logo.png' "$E|更新图片资源失败。|error"
+case_ truncated_icon 'truncate -s -1 data/icon.ico' "$E|更新图标失败。|error"
+case_ icon_count_past_the_file 'printf "\0\0\1\0\377\0" >data/icon.ico' "$E|更新图标失败。|error"
+case_ missing_setup 'rm data/setup.exe' "$S|读取Install.exe失败！|error;$E|更新资源SETUP.EXE失败。|error"
+case_ bad_output_folder ':' "$E|输出目录不合法|error" -outputdir 'no\such\folder'
+case_ output_folder_is_a_file ':' "$E|输出目录不合法|error" -outputdir 'data\logo.png'
+same="$E|输出文件不能覆盖安装程序、模板或config.json，请换一个输出目录。|error"
+case_ output_is_the_setup ':' "$same" -outputdir data
+case_ output_is_the_setup_in_capitals ':' "$same" 'DATA\SETUP.EXE' -outputdir './data'
+case_ output_is_the_template ':' "$same" 'data\Ondrel.exe' -outputdir data
+case_ output_is_the_configuration 'cp data/setup.exe data/config.json.bin' "$same" \
+  'x\config.json' -outputdir data
+case_ name_leaves_the_folder ':' "$E|输出文件名不合法：../evil.exe|error" '../evil.exe'
+case_ name_empty ':' "$E|输出文件名不合法：|error" 'data\'
+# An earlier good installer stays when this run fails, whatever the step.
+keep='mkdir output && echo previous >output/setup.exe'
+case_ earlier_output_kept_on_copy "$keep && rm data/Ondrel.exe" "$E|复制文件失败2|error"
+case_ earlier_output_kept_on_picture "$keep && rm data/logo.png" \
+  "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
+
+# The finished installer cannot take its name: nothing is left behind.
+case_ final_name_taken 'mkdir -p output/setup.exe' "$S|写入目标文件时出错，请确认文件未被打开。|none"
+
+finish

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Packs fixture data folders under Wine and checks the packed installer with
+# an independent reader (python3-pefile) and with the installer's own kind
+# of lookup (FindResource by type and name).
+. "$(dirname "$0")/pack_lib.sh"
+
+echo "== full data folder, setup program named on the command line"
+d=$work/full
+new_folder "$d"
+/usr/bin/python3 "$here/make_fixture.py" "$d/data" game_setup.exe >"$d/manifest.json"
+# The template's own copies (language 2052) must lose to the packed ones.
+for name in CONFIG.JSON SETUP.EXE LOGO; do
+  echo "template's $name" >"$work/decoy"
+  wrun "$lookup" add "$(winpath "$d/data/Ondrel.exe")" "$name" 2052 "$(winpath "$work/decoy")" >/dev/null
+done
+pack "$d" 'data\game_setup.exe' -outputdir out2
+[ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+[ ! -s "$d.run/boxes" ] || fail "message boxes on success: $(cat "$d.run/boxes")"
+[ ! -s "$d.run/stderr" ] || fail "standard error on success: $(cat "$d.run/stderr")"
+[ "$(listing "$d/out2")" = game_setup.exe ] || fail "out2 holds: $(listing "$d/out2")"
+out=$d/out2/game_setup.exe
+/usr/bin/python3 "$here/check_pack.py" "$out" "$d/data/Ondrel.exe" "$d/manifest.json" \
+  --version 1.0.0.52 --group || fail "independent reader"
+checks=(CONFIG.JSON="$(winpath "$d/data/config.json")" SETUP.EXE="$(winpath "$d/data/game_setup.exe")"
+  LOGO="$(winpath "$d/data/pics/logo.png")" logo="$(winpath "$d/data/pics/logo.png")")
+for i in 0 1 2 3 4; do checks+=(CAROUSELPIC$i="$(winpath "$d/data/pics/pic$i.jpg")"); done
+wrun "$lookup" check "$(winpath "$out")" "${checks[@]}" >"$d/lookup" || fail "lookup: $(cat "$d/lookup")"
+wrun "$lookup" icons "$(winpath "$out")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
+[ "$(head -n1 "$d/icons" | tr -d '\r')" = "GROUP 3" ] || fail "icon group: $(cat "$d/icons")"
+
+echo "== defaults: data/setup.exe into output, no version, the template's own icon"
+d=$work/defaults
+new_folder "$d"
+head -c 100000 /dev/urandom >"$d/data/setup.exe"
+cp "$ONDREL_SOURCE_DIR/installer/res/ondrel.ico" "$d/data/same.ico"
+printf '{"neededSpace": 1, "options": [], "pics": [{"name": "icon", "path": "data/same.ico"}]}' \
+  >"$d/data/config.json"
+/usr/bin/python3 - "$d" >"$d/manifest.json" <<'PY'
+import json, sys
+d = sys.argv[1]
+ico = open(f"{d}/data/same.ico", "rb").read()
+out = []
+for i in range(int.from_bytes(ico[4:6], "little")):
+    e = ico[6 + 16 * i: 22 + 16 * i]
+    size, offset = int.from_bytes(e[8:12], "little"), int.from_bytes(e[12:16], "little")
+    open(f"{d}/img{i + 1}", "wb").write(ico[offset:offset + size])
+    out.append([3, i + 1, f"{d}/img{i + 1}"])
+out += [[1056, "CONFIG.JSON", f"{d}/data/config.json"], [1056, "SETUP.EXE", f"{d}/data/setup.exe"]]
+json.dump(out, sys.stdout)
+PY
+pack "$d"
+[ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+[ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
+# Same images as the template: its group still names them, none is added.
+/usr/bin/python3 "$here/check_pack.py" "$d/output/setup.exe" "$d/data/Ondrel.exe" "$d/manifest.json" \
+  || fail "independent reader"
+wrun "$lookup" icons "$(winpath "$d/output/setup.exe")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
+
+echo "== packing again replaces the earlier output; version parts of other kinds"
+# Parts convert like the installer's integers and are cut to 16 bits; a
+# missing fourth part is 0.
+echo '{"neededSpace": 2, "options": null, "version": [65538, 5.7, true]}' >"$d/data/config.json"
+printf '[[1056, "CONFIG.JSON", "%s"], [1056, "SETUP.EXE", "%s"]]' "$d/data/config.json" \
+  "$d/data/setup.exe" >"$d/manifest2.json"
+pack "$d"
+[ "$(cat "$d.run/code")" = 0 ] || fail "second pack: exit code $(cat "$d.run/code")"
+/usr/bin/python3 "$here/check_pack.py" "$d/output/setup.exe" "$d/data/Ondrel.exe" "$d/manifest2.json" \
+  --version 2.5.1.0 || fail "independent reader, second pack"
+[ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
+
+finish
