@@ -21,9 +21,9 @@ const DWORD kNotifications = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE |
                              WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_REDIRECT |
                              WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
 
-// One read never asks for more than this, so memory stays flat whatever
-// WinHTTP reports available.
-const DWORD kMaxRead = 1024 * 1024;
+// Each read asks for up to this much into the one buffer of the download, so
+// memory stays flat whatever WinHTTP reports available.
+const DWORD kReadSize = 64 * 1024;
 
 class Lock {
 public:
@@ -165,10 +165,8 @@ bool AsyncWinHttp::Impl::queryDataAvailable()
 
 bool AsyncWinHttp::Impl::readData()
 {
-    DWORD n = chunkSize < kMaxRead ? chunkSize : kMaxRead;
-    if (buffer.size() < n)
-        buffer.resize(n);
-    return WinHttpReadData(request, buffer.data(), n, nullptr) != FALSE;
+    buffer.resize(kReadSize);
+    return WinHttpReadData(request, buffer.data(), kReadSize, nullptr) != FALSE;
 }
 
 bool AsyncWinHttp::Impl::writeData(const void* data, DWORD length)
@@ -245,11 +243,13 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
         ok = chunkSize != 0 && readData();
         break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        // A read of nothing also ends the body; waiting would never end.
+        // A read of nothing ends the body. Otherwise the next read follows at
+        // once: a data-available query in between costs Wine's WinHTTP a
+        // quarter of its speed and tells nothing the read does not.
         ok = length != 0 && writeData(information, length);
         if (ok) {
             report(DOWNLOAD_PROGRESS, downloaded, static_cast<std::int64_t>(total));
-            ok = queryDataAvailable();
+            ok = readData();
         }
         break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
