@@ -4,7 +4,7 @@
 # WinHTTP read loop (the ceiling of WinHTTP under Wine) and by curl, then
 # hashed by CMD5Checksum and by md5sum. Prints speed ratios (above 1 is
 # faster than the reference) and the download's peak memory for a 20 MB and
-# the 200 MB file. Each figure is the best of three runs.
+# the 200 MB file. Each figure is the best of five runs.
 # Usage: bench/download.sh [BUILD_DIR]   (the build must be up to date)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,39 +35,44 @@ best() { sort -g | head -n1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b / a }'; }
 
 curl -s -o /dev/null "$url/p200.bin" # page cache warm for everyone
-t_curl=$(for i in 1 2 3; do
-  curl -s -o "$work/out/curl.bin" -w '%{time_total}\n' "$url/p200.bin"
-done | best)
-
-t_sync=$(for i in 1 2 3; do "${run[@]}" sync "$url/p200.bin" "$out\\sync.bin" | field seconds; done | best)
-
-async_lines=$(for i in 1 2 3; do "${run[@]}" async "$url/p200.bin" "$out\\async.bin" 200000000; done)
-t_async=$(echo "$async_lines" | field seconds | best)
-peak200=$(echo "$async_lines" | field peak_kb | best)
-wait200=$(echo "$async_lines" | field longest_ui_wait_ms | sort -g | tail -n1)
-complete=$(echo "$async_lines" | field complete | sort -u | tr '\n' ' ')
+# The machine may be shared: the runs alternate, and each figure is the best
+# of five, so that a busy moment does not fall on one side only.
+runs=5
+: >"$work/curl.t"; : >"$work/sync.t"; : >"$work/async.t"; : >"$work/md5.t"; : >"$work/md5sum.t"
+for i in $(seq $runs); do
+  curl -s -o "$work/out/curl.bin" -w '%{time_total}\n' "$url/p200.bin" >>"$work/curl.t"
+  "${run[@]}" sync "$url/p200.bin" "$out\\sync.bin" >>"$work/sync.t"
+  "${run[@]}" async "$url/p200.bin" "$out\\async.bin" 200000000 >>"$work/async.t"
+done
+t_curl=$(best <"$work/curl.t")
+t_sync=$(field seconds <"$work/sync.t" | best)
+t_async=$(field seconds <"$work/async.t" | best)
+peak200=$(field peak_kb <"$work/async.t" | best)
+wait200=$(field longest_ui_wait_ms <"$work/async.t" | sort -g | tail -n1)
+complete=$(field complete <"$work/async.t" | sort -u | tr '\n' ' ')
+wait_idle=$("${run[@]}" idle "$t_async" | field longest_ui_wait_ms)
 peak20=$("${run[@]}" async "$url/p20.bin" "$out\\async20.bin" 20000000 | field peak_kb)
-
 cmp -s "$work/out/async.bin" "$work/www/p200.bin" && same=yes || same=NO
 
-md5_lines=$(for i in 1 2 3; do "${run[@]}" md5 "$out\\async.bin"; done)
-t_md5=$(echo "$md5_lines" | field seconds | best)
-ours=$(echo "$md5_lines" | field md5 | head -n1)
-t_md5sum=$(for i in 1 2 3; do
+for i in $(seq $runs); do
+  "${run[@]}" md5 "$out\\async.bin" >>"$work/md5.t"
   s=$(date +%s.%N); md5sum "$work/out/async.bin" >"$work/out/md5sum.txt"; e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { print e - s }'
-done | best)
+  awk -v s="$s" -v e="$e" 'BEGIN { print e - s }' >>"$work/md5sum.t"
+done
+t_md5=$(field seconds <"$work/md5.t" | best)
+t_md5sum=$(best <"$work/md5sum.t")
+ours=$(field md5 <"$work/md5.t" | head -n1)
 ref=$(cut -c1-32 "$work/out/md5sum.txt" | tr a-f A-F)
 
-echo "download of 200 MB from nginx on 127.0.0.1 (best of 3):"
+echo "download of 200 MB from nginx on 127.0.0.1 (best of 5):"
 echo "  curl             ${t_curl} s"
 echo "  WinHTTP loop     ${t_sync} s"
 echo "  ours (async)     ${t_async} s   complete: ${complete}  identical to the source: ${same}"
 echo "  ratio against curl:             $(ratio "$t_async" "$t_curl")"
 echo "  ratio against the WinHTTP loop: $(ratio "$t_async" "$t_sync")"
-echo "  longest wait of the UI thread during a download: ${wait200} ms (10 ms timer)"
+echo "  longest wait of the UI thread during a download: ${wait200} ms (10 ms timer; ${wait_idle} ms with no download)"
 echo "  peak memory of the download process: 20 MB file ${peak20} KB, 200 MB file ${peak200} KB"
-echo "MD5 of the 200 MB file (best of 3):"
+echo "MD5 of the 200 MB file (best of 5):"
 echo "  md5sum           ${t_md5sum} s"
 echo "  CMD5Checksum     ${t_md5} s   digest matches md5sum: $([ "$ours" = "$ref" ] && echo yes || echo NO)"
 echo "  ratio against md5sum:           $(ratio "$t_md5" "$t_md5sum")"

@@ -23,7 +23,7 @@ const DWORD kNotifications = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE |
 
 // Each read asks for up to this much into the one buffer of the download, so
 // memory stays flat whatever WinHTTP reports available.
-const DWORD kReadSize = 64 * 1024;
+const DWORD kReadSize = 256 * 1024;
 
 class Lock {
 public:

@@ -2,6 +2,7 @@
 //   async URL FILE SIZE  our download, the UI thread pumping messages
 //   sync URL FILE        a plain synchronous WinHTTP read loop (the ceiling)
 //   md5 FILE             CMD5Checksum::getFileMD5
+//   idle SECONDS         the UI loop of async with no download (baseline)
 // Each prints one line of key=value results.
 #include "installer/AsyncWinHttp.h"
 #include "installer/MD5Checksum.h"
@@ -54,6 +55,35 @@ void onReport(void* context, AsyncWinHttp*, int code, std::int64_t done, std::in
     PostThreadMessageA(run->thread, kFinished, 0, 0);
 }
 
+// Runs the thread's message loop until the download's end (or for the given
+// seconds); a 10 ms timer shows the longest the UI thread waited for a turn.
+double pumpUntilFinished(double seconds)
+{
+    const double start = now();
+    SetTimer(nullptr, 0, 10, nullptr);
+    double last = now(), longest = 0;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) {
+            double t = now();
+            if (t - last > longest)
+                longest = t - last;
+            last = t;
+            if (seconds > 0 && t - start >= seconds)
+                break;
+        }
+        if (msg.message == kFinished)
+            break;
+    }
+    return longest;
+}
+
+int runIdle(double seconds)
+{
+    std::printf("longest_ui_wait_ms=%.0f\n", pumpUntilFinished(seconds) * 1000);
+    return 0;
+}
+
 int runAsync(const wchar_t* url, const wchar_t* file, long long size)
 {
     DeleteFileW(file);
@@ -66,19 +96,7 @@ int runAsync(const wchar_t* url, const wchar_t* file, long long size)
     dl.init(&onReport, &run);
     const double start = now();
     dl.startDownload(url, file, size, "bench");
-    // A 10 ms timer shows how long the UI thread ever waited for its turn.
-    SetTimer(nullptr, 0, 10, nullptr);
-    double last = now(), longest = 0;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER) {
-            double t = now();
-            if (t - last > longest)
-                longest = t - last;
-            last = t;
-        }
-        if (msg.message == kFinished)
-            break;
-    }
+    const double longest = pumpUntilFinished(0);
     const double seconds = now() - start;
     std::printf("seconds=%.3f bytes=%lld complete=%d peak_kb=%llu longest_ui_wait_ms=%.0f\n",
                 seconds, run.done, run.done == run.total && run.total != 0, peakKb(),
@@ -141,6 +159,8 @@ int wmain(int argc, wchar_t** argv)
         return runSync(argv[2], argv[3]);
     if (argc == 3 && !wcscmp(argv[1], L"md5"))
         return runMd5(argv[2]);
-    std::fprintf(stderr, "usage: async URL FILE SIZE | sync URL FILE | md5 FILE\n");
+    if (argc == 3 && !wcscmp(argv[1], L"idle"))
+        return runIdle(std::wcstod(argv[2], nullptr));
+    std::fprintf(stderr, "usage: async URL FILE SIZE | sync URL FILE | md5 FILE | idle SECONDS\n");
     return 2;
 }
