@@ -21,9 +21,15 @@ const DWORD kNotifications = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE |
                              WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_REDIRECT |
                              WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
 
-// Each read asks for up to this much into the one buffer of the download, so
-// memory stays flat whatever WinHTTP reports available.
-const DWORD kReadSize = 256 * 1024;
+// Wine's WinHTTP completes an asynchronous read only when its buffer is full
+// (or the body ends), so the read size follows the line: large reads for
+// speed on a fast one, small ones on a slow one, so that progress still
+// comes several times a second. The one buffer has the largest size, so
+// memory stays flat.
+const DWORD kMinRead = 8 * 1024;
+const DWORD kMaxRead = 256 * 1024;
+const ULONGLONG kQuickReadMs = 50;
+const ULONGLONG kSlowReadMs = 200;
 
 class Lock {
 public:
@@ -102,6 +108,8 @@ struct AsyncWinHttp::Impl {
     HINTERNET connection = nullptr;
     HINTERNET request = nullptr;
     DWORD chunkSize = 0;
+    DWORD readSize = kMinRead;
+    ULONGLONG readStarted = 0;
     std::uint64_t downloaded = 0; // bytes the file holds
     std::uint64_t total = 0;      // what it will hold when the body has arrived
     std::int64_t expected = 0;    // the package size the caller named
@@ -129,6 +137,7 @@ struct AsyncWinHttp::Impl {
     bool queryContentLength(std::uint64_t* length);
     bool queryDataAvailable();
     bool readData();
+    void adaptReadSize(DWORD length);
     bool writeData(const void* data, DWORD length);
     bool restartFile();
     void report(int code, std::uint64_t done, std::int64_t total);
@@ -165,8 +174,18 @@ bool AsyncWinHttp::Impl::queryDataAvailable()
 
 bool AsyncWinHttp::Impl::readData()
 {
-    buffer.resize(kReadSize);
-    return WinHttpReadData(request, buffer.data(), kReadSize, nullptr) != FALSE;
+    buffer.resize(kMaxRead);
+    readStarted = GetTickCount64();
+    return WinHttpReadData(request, buffer.data(), readSize, nullptr) != FALSE;
+}
+
+void AsyncWinHttp::Impl::adaptReadSize(DWORD length)
+{
+    const ULONGLONG took = GetTickCount64() - readStarted;
+    if (length == readSize && took < kQuickReadMs && readSize < kMaxRead)
+        readSize *= 2;
+    else if (took > kSlowReadMs && readSize > kMinRead)
+        readSize /= 2;
 }
 
 bool AsyncWinHttp::Impl::writeData(const void* data, DWORD length)
@@ -248,6 +267,7 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
         // quarter of its speed and tells nothing the read does not.
         ok = length != 0 && writeData(information, length);
         if (ok) {
+            adaptReadSize(length);
             report(DOWNLOAD_PROGRESS, downloaded, static_cast<std::int64_t>(total));
             ok = readData();
         }

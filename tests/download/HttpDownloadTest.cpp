@@ -205,6 +205,31 @@ TEST_F(HttpDownload, FreshDownloadWritesSidecarAndWholeFile)
     EXPECT_NE(lines[0].find(" 200 -"), std::string::npos) << lines[0];
 }
 
+TEST_F(HttpDownload, FollowsRedirect)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("moved"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    auto lines = nginxLog(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("/moved?t=FollowsRedirect 302"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("/package.bin?t=FollowsRedirect 200"), std::string::npos) << lines[1];
+}
+
+// https goes over TLS with the system's certificate checks: a self-signed
+// certificate ends the download before any request reaches the server.
+TEST_F(HttpDownload, HttpsRejectsUntrustedCertificate)
+{
+    Reports r;
+    const std::wstring url = L"https://127.0.0.1:" + wenv("ONDREL_NGINX_TLS_PORT") +
+                             L"/package.bin?t=" + ansiToWide(tag_.c_str());
+    EXPECT_TRUE(download(r, url, 3000000, "pkgmd5"));
+    expectEnd(r, 0, 3000000);
+    EXPECT_EQ(fileSize(file_), 0);
+    EXPECT_TRUE(nginxLog().empty());
+}
+
 TEST_F(HttpDownload, ResumesPartialFileWhoseSidecarMatches)
 {
     writeFile(file_, payload_.substr(0, 1000));
@@ -402,6 +427,10 @@ TEST_F(HttpDownload, DeletingDuringTransferEndsItOnce)
             ASSERT_TRUE(dl.init(&Reports::callback, &r));
             ASSERT_TRUE(dl.startDownload(odd("slow").c_str(), file_.c_str(), 3000000, "pkgmd5"));
             ASSERT_TRUE(pumpUntil([&] { return r.progressCount() >= after; }, 30000));
+            // On a slow line progress comes in small pieces, not a full
+            // buffer at a time.
+            std::lock_guard<std::mutex> lock(r.m);
+            EXPECT_LE(r.firstDone, 16 * 1024);
         }
         EXPECT_EQ(r.closedCount(), 1);
         pumpFor(300);

@@ -23,7 +23,7 @@ cat "$work/www/big.tail" >>"$work/www/big.bin"
 start_nginx "$work/nginx" "$work/www"
 start_odd_server "$work/odd" "$work/www/package.bin"
 
-export ONDREL_NGINX_PORT=$NGINX_PORT ONDREL_ODD_PORT=$ODD_PORT
+export ONDREL_NGINX_PORT=$NGINX_PORT ONDREL_NGINX_TLS_PORT=$NGINX_TLS_PORT ONDREL_ODD_PORT=$ODD_PORT
 export ONDREL_NGINX_LOG=$(winpath "$NGINX_LOG") ONDREL_ODD_LOG=$(winpath "$ODD_LOG")
 export ONDREL_DL_FIXTURES=$(winpath "$work/www") ONDREL_DL_WORK=$(winpath "$work/files")
 run="$ONDREL_BINARY_DIR/wine-run"

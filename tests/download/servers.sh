@@ -2,13 +2,22 @@
 # nginx (Debian's binary, a configuration of ours, every file it writes in
 # the given folder) and our misbehaving server. stop_servers ends both.
 
-# start_nginx DIR ROOT: serves ROOT; sets NGINX_PORT and NGINX_LOG.
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# start_nginx DIR ROOT: serves ROOT over HTTP on NGINX_PORT and over TLS with
+# a self-signed certificate on NGINX_TLS_PORT; "/moved" redirects to
+# "/package.bin". Sets NGINX_LOG.
 start_nginx() {
   local dir=$1 root=$2 attempt
   mkdir -p "$dir/tmp"
   NGINX_LOG=$dir/access.log
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -keyout "$dir/key.pem" -out "$dir/cert.pem" </dev/null >/dev/null 2>&1
   for attempt in 1 2 3 4 5; do
-    NGINX_PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    NGINX_PORT=$(free_port)
+    NGINX_TLS_PORT=$(free_port)
     cat >"$dir/nginx.conf" <<CONF
 user root;
 worker_processes 1;
@@ -25,6 +34,14 @@ http {
   scgi_temp_path $dir/tmp/scgi;
   server {
     listen 127.0.0.1:$NGINX_PORT;
+    access_log $NGINX_LOG ranges;
+    root $root;
+    location = /moved { return 302 /package.bin\$is_args\$args; }
+  }
+  server {
+    listen 127.0.0.1:$NGINX_TLS_PORT ssl;
+    ssl_certificate $dir/cert.pem;
+    ssl_certificate_key $dir/key.pem;
     access_log $NGINX_LOG ranges;
     root $root;
   }
