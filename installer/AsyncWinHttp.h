@@ -1,0 +1,55 @@
+// Downloads one URL into one file with WinHTTP in asynchronous mode, resuming
+// a partial file when the sidecar beside it ("<file>.info", the expected size
+// in decimal followed by the expected MD5 text) shows that it belongs to the
+// same package. WinHTTP's threads write the file and report to the owner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class AsyncWinHttp;
+
+enum DownloadReport {
+    DOWNLOAD_PROGRESS = 1, // done and total so far
+    DOWNLOAD_CLOSED = 2,   // the download has ended, complete or not
+};
+
+// Called on WinHTTP's threads, or on the caller's thread when the download
+// ends inside startDownload. DOWNLOAD_CLOSED comes exactly once and nothing
+// follows it; it carries the bytes the file holds and the expected size, so
+// the download is complete exactly when done == total and total != 0. The
+// callback must return quickly and must not delete the download.
+using DownloadCallback = void (*)(void* context, AsyncWinHttp* download, int code,
+                                  std::int64_t done, std::int64_t total);
+
+class AsyncWinHttp {
+public:
+    AsyncWinHttp();
+    // Ends a running transfer (reporting DOWNLOAD_CLOSED if that has not
+    // happened yet); no report reaches the callback afterwards, even from a
+    // WinHTTP thread that is still finishing.
+    virtual ~AsyncWinHttp();
+    AsyncWinHttp(const AsyncWinHttp&) = delete;
+    AsyncWinHttp& operator=(const AsyncWinHttp&) = delete;
+
+    // Opens the session; false when it could not be opened (the download
+    // then reports its end at its first request step).
+    bool init(DownloadCallback callback, void* context);
+    // One download per object. True when the request was sent; false when the
+    // download has already ended (and reported it), including when the file
+    // already holds the whole package.
+    bool startDownload(const wchar_t* url, const wchar_t* filePath, std::int64_t size,
+                       const char* md5);
+    // Safe from any thread and more than once; only the first reports.
+    void close();
+
+    // Valid after startDownload; the owner may delete both files once
+    // DOWNLOAD_CLOSED has been reported.
+    const std::wstring& filePath() const;
+    const std::wstring& sidecarPath() const;
+
+    struct Impl;
+
+private:
+    Impl* impl_;
+};

@@ -1,0 +1,29 @@
+#include "installer/MD5Checksum.h"
+
+#include "installer/OwnedFile.h"
+
+#include <windows.h>
+
+#include <memory>
+
+std::string CMD5Checksum::getFileMD5(const wchar_t* path)
+{
+    CMD5Checksum md5;
+    OwnedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER size;
+    if (file.valid() && GetFileSizeEx(file.get(), &size)) {
+        const DWORD kChunk = 4 * 1024 * 1024;
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunk]);
+        std::uint64_t remaining = static_cast<std::uint64_t>(size.QuadPart);
+        while (remaining > 0) {
+            DWORD want = remaining < kChunk ? static_cast<DWORD>(remaining) : kChunk;
+            DWORD got = 0;
+            if (!ReadFile(file.get(), buffer.get(), want, &got, nullptr) || got == 0)
+                break;
+            md5.update(buffer.get(), got);
+            remaining -= got;
+        }
+    }
+    return md5.finalize();
+}

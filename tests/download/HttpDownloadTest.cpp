@@ -1,0 +1,471 @@
+// The download against real peers: nginx (Range support) and our misbehaving
+// server, both on 127.0.0.1 and started by http.sh, which passes their ports,
+// logs and the fixture folder in the environment.
+#include "installer/AsyncWinHttp.h"
+#include "support/MessagePump.h"
+#include "toolkit/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::wstring wenv(const char* name)
+{
+    return ansiToWide(env(name).c_str());
+}
+
+std::string readFile(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::wstring& path, const std::string& data)
+{
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+long long fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a))
+        return -1;
+    return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+// Lines of a server's log that mention the tag. nginx logs a request when it
+// has finished it, which may be just after the client saw the last byte.
+std::vector<std::string> logLines(const std::wstring& log, const std::string& tag,
+                                  size_t waitFor = 0)
+{
+    std::vector<std::string> lines;
+    auto scan = [&] {
+        lines.clear();
+        std::istringstream in(readFile(log));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(tag) != std::string::npos)
+                lines.push_back(line);
+        return lines.size() >= waitFor;
+    };
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (!scan() && GetTickCount64() < deadline)
+        pumpUntil([] { return false; }, 20);
+    return lines;
+}
+
+// Every report of one download, from whichever thread sends it; each one
+// wakes the test thread's message pump.
+struct Reports {
+    std::mutex m;
+    DWORD thread = GetCurrentThreadId();
+    int closed = 0;
+    int progress = 0;
+    bool progressAfterClose = false;
+    long long firstDone = -1;
+    long long done = -1;
+    long long total = -1;
+
+    static void callback(void* context, AsyncWinHttp*, int code, std::int64_t done,
+                         std::int64_t total)
+    {
+        auto* r = static_cast<Reports*>(context);
+        {
+            std::lock_guard<std::mutex> lock(r->m);
+            if (code == DOWNLOAD_PROGRESS) {
+                r->progressAfterClose |= r->closed > 0;
+                if (r->progress++ == 0)
+                    r->firstDone = done;
+            } else if (code == DOWNLOAD_CLOSED) {
+                ++r->closed;
+            }
+            r->done = done;
+            r->total = total;
+        }
+        PostThreadMessageA(r->thread, WM_APP, 0, 0);
+    }
+    int closedCount()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return closed;
+    }
+    int progressCount()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return progress;
+    }
+};
+
+class HttpDownload : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fixtures_ = wenv("ONDREL_DL_FIXTURES");
+        payload_ = readFile(fixtures_ + L"\\package.bin");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(env("ONDREL_NGINX_PORT").empty()) << "run through http.sh";
+        ASSERT_EQ(payload_.size(), 3000000u);
+        tag_ = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : tag_)
+            if (c == '/')
+                c = '_';
+        dir_ = wenv("ONDREL_DL_WORK") + L"\\" + ansiToWide(tag_.c_str());
+        CreateDirectoryW(dir_.c_str(), nullptr);
+        file_ = dir_ + L"\\setup.exe";
+        DeleteFileW(file_.c_str());
+        DeleteFileW((file_ + L".info").c_str());
+    }
+
+    std::wstring nginx(const char* path) const
+    {
+        return L"http://127.0.0.1:" + wenv("ONDREL_NGINX_PORT") + L"/" + ansiToWide(path) +
+               L"?t=" + ansiToWide(tag_.c_str());
+    }
+    std::wstring odd(const std::string& path) const
+    {
+        return L"http://127.0.0.1:" + wenv("ONDREL_ODD_PORT") + L"/" + ansiToWide(path.c_str()) +
+               L"?t=" + ansiToWide(tag_.c_str());
+    }
+    std::vector<std::string> nginxLog(size_t waitFor = 0) const
+    {
+        return logLines(wenv("ONDREL_NGINX_LOG"), "t=" + tag_, waitFor);
+    }
+    std::vector<std::string> oddLog() const
+    {
+        return logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 1);
+    }
+
+    // One download of the package to the test's file, pumped to its end.
+    bool download(Reports& r, const std::wstring& url, long long size, const char* md5)
+    {
+        AsyncWinHttp dl;
+        EXPECT_TRUE(dl.init(&Reports::callback, &r));
+        bool sent = dl.startDownload(url.c_str(), file_.c_str(), size, md5);
+        EXPECT_EQ(dl.filePath(), file_);
+        EXPECT_EQ(dl.sidecarPath(), file_ + L".info");
+        EXPECT_TRUE(pumpUntil([&] { return r.closedCount() > 0; }, 60000)) << "no end reported";
+        return sent;
+    }
+
+    // The end came once, nothing after it, and said complete or not.
+    static void expectEnd(Reports& r, long long done, long long total)
+    {
+        std::lock_guard<std::mutex> lock(r.m);
+        EXPECT_EQ(r.closed, 1);
+        EXPECT_FALSE(r.progressAfterClose);
+        EXPECT_EQ(r.done, done);
+        EXPECT_EQ(r.total, total);
+    }
+
+    std::string sidecar(long long size = 3000000, const char* md5 = "pkgmd5") const
+    {
+        return std::to_string(size) + md5;
+    }
+
+    static std::wstring fixtures_;
+    static std::string payload_;
+    std::string tag_;
+    std::wstring dir_;
+    std::wstring file_;
+};
+
+std::wstring HttpDownload::fixtures_;
+std::string HttpDownload::payload_;
+
+TEST_F(HttpDownload, FreshDownloadWritesSidecarAndWholeFile)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "0123abcd"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_GT(r.progress, 0);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    EXPECT_EQ(readFile(file_ + L".info"), "30000000123abcd");
+    auto lines = nginxLog(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 200 -"), std::string::npos) << lines[0];
+}
+
+TEST_F(HttpDownload, FollowsRedirect)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("moved"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    auto lines = nginxLog(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("/moved?t=FollowsRedirect 302"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("/package.bin?t=FollowsRedirect 200"), std::string::npos) << lines[1];
+}
+
+// https goes over TLS with the system's certificate checks: a self-signed
+// certificate ends the download before any request reaches the server.
+TEST_F(HttpDownload, HttpsRejectsUntrustedCertificate)
+{
+    Reports r;
+    const std::wstring url = L"https://127.0.0.1:" + wenv("ONDREL_NGINX_TLS_PORT") +
+                             L"/package.bin?t=" + ansiToWide(tag_.c_str());
+    EXPECT_TRUE(download(r, url, 3000000, "pkgmd5"));
+    expectEnd(r, 0, 3000000);
+    EXPECT_EQ(fileSize(file_), 0);
+    EXPECT_TRUE(nginxLog().empty());
+}
+
+TEST_F(HttpDownload, ResumesPartialFileWhoseSidecarMatches)
+{
+    writeFile(file_, payload_.substr(0, 1000));
+    writeFile(file_ + L".info", sidecar());
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_GT(r.firstDone, 1000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+    auto lines = nginxLog(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 206 bytes=1000-"), std::string::npos) << lines[0];
+}
+
+TEST_F(HttpDownload, DiscardsPartialFileWithoutMatchingSidecar)
+{
+    const struct {
+        const char* what;
+        const char* sidecar; // null: none
+    } cases[] = {
+        {"no sidecar", nullptr},
+        {"other size", "2999999pkgmd5"},
+        {"other md5", "3000000pkgmd6"},
+        {"longer text", "3000000pkgmd5x"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string garbage(1000, 'x');
+        writeFile(file_, garbage);
+        DeleteFileW((file_ + L".info").c_str());
+        if (c.sidecar)
+            writeFile(file_ + L".info", c.sidecar);
+        Reports r;
+        EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+        expectEnd(r, 3000000, 3000000);
+        EXPECT_TRUE(readFile(file_) == payload_);
+        EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+        auto lines = nginxLog(++n);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+        EXPECT_NE(lines.back().find(" 200 -"), std::string::npos) << lines.back();
+    }
+}
+
+TEST_F(HttpDownload, FileAlreadyCompleteMakesNoRequest)
+{
+    const struct {
+        const char* what;
+        const char* content; // null: no file
+        long long size;
+    } cases[] = {
+        {"whole package with matching sidecar", "0123456789", 10},
+        {"empty package, no file", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(file_.c_str());
+        if (c.content) {
+            writeFile(file_, c.content);
+            writeFile(file_ + L".info", sidecar(c.size));
+        }
+        Reports r;
+        AsyncWinHttp dl;
+        ASSERT_TRUE(dl.init(&Reports::callback, &r));
+        EXPECT_FALSE(dl.startDownload(nginx("package.bin").c_str(), file_.c_str(), c.size, "pkgmd5"));
+        // Reported before startDownload returned, on this thread.
+        expectEnd(r, c.size, c.size);
+        EXPECT_EQ(fileSize(file_), c.size);
+    }
+    EXPECT_TRUE(nginxLog().empty());
+}
+
+// The server hangs up after part of the body: the part stays with its sidecar
+// and the next run fetches only the rest.
+TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
+{
+    Reports cut;
+    EXPECT_TRUE(download(cut, odd("die/700000"), 3000000, "pkgmd5"));
+    expectEnd(cut, 700000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_.substr(0, 700000));
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+
+    Reports rest;
+    EXPECT_TRUE(download(rest, nginx("package.bin"), 3000000, "pkgmd5"));
+    expectEnd(rest, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    auto lines = nginxLog(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 206 bytes=700000-"), std::string::npos) << lines[0];
+}
+
+TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
+{
+    const struct {
+        const char* what;
+        const char* path;
+        size_t partial;     // bytes of the package already in the file
+        long long endDone;  // bytes the file holds at the end
+        const char* range;  // what the server was asked for
+    } cases[] = {
+        // No length: the body runs to the hang-up; the size decides.
+        {"no Content-Length, whole body", "nolength", 0, 3000000, "-"},
+        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "-"},
+        // The whole package instead of the range: the file starts over.
+        {"200 to a range", "ignore-range", 1000, 3000000, "bytes=1000-"},
+        // An error page is never taken for the package.
+        {"404, fresh", "404", 0, 0, "-"},
+        {"404 to a resume keeps the part", "404", 1000, 1000, "bytes=1000-"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(file_.c_str());
+        writeFile(file_ + L".info", sidecar());
+        if (c.partial)
+            writeFile(file_, payload_.substr(0, c.partial));
+        Reports r;
+        EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
+        expectEnd(r, c.endDone, 3000000);
+        EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(c.endDone)));
+        auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, ++n);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+        EXPECT_NE(lines.back().find(std::string(" ") + c.range), std::string::npos) << lines.back();
+    }
+}
+
+// A request that fails before any answer: the kept part is reported as what
+// it is, never as a complete download.
+TEST_F(HttpDownload, FailedRequestOfResumeIsNotComplete)
+{
+    const struct {
+        const char* what;
+        std::wstring url;
+    } cases[] = {
+        {"URL that cannot be split", L"not a url"},
+        {"unsupported scheme", L"ftp://127.0.0.1/package.bin"},
+        {"connection refused", L"http://127.0.0.1:1/package.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file_, payload_.substr(0, 1000));
+        writeFile(file_ + L".info", sidecar());
+        Reports r;
+        download(r, c.url, 3000000, "pkgmd5");
+        expectEnd(r, 1000, 3000000);
+        EXPECT_EQ(fileSize(file_), 1000);
+    }
+}
+
+// Offsets and sizes beyond 32 bits: a package of 4 GiB + 64 KiB (sparse on
+// the server) whose first 4 GiB are already here.
+TEST_F(HttpDownload, ResumesBeyondFourGigabytes)
+{
+    const long long size = (4LL << 30) + 65536;
+    ASSERT_EQ(fileSize(fixtures_ + L"\\big.bin"), size);
+    {
+        HANDLE h = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER at;
+        at.QuadPart = 4LL << 30;
+        EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+        CloseHandle(h);
+    }
+    writeFile(file_ + L".info", std::to_string(size) + "big");
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("big.bin"), size, "big"));
+    expectEnd(r, size, size);
+    EXPECT_GT(r.firstDone, 4LL << 30);
+    auto lines = nginxLog(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 206 bytes=4294967296-"), std::string::npos) << lines[0];
+
+    std::string tail = readFile(fixtures_ + L"\\big.tail");
+    ASSERT_EQ(tail.size(), 65536u);
+    std::ifstream in(file_.c_str(), std::ios::binary);
+    in.seekg(4LL << 30);
+    std::string got(65536, '\0');
+    in.read(&got[0], 65536);
+    EXPECT_TRUE(in && got == tail);
+    in.close();
+    DeleteFileW(file_.c_str());
+}
+
+// The owner goes while a WinHTTP thread is busy with the transfer: the end is
+// reported once, by the destructor, the file is closed, and nothing follows.
+TEST_F(HttpDownload, DeletingDuringTransferEndsItOnce)
+{
+    for (int after : {1, 3, 8}) {
+        SCOPED_TRACE(after);
+        DeleteFileW(file_.c_str());
+        Reports r;
+        {
+            AsyncWinHttp dl;
+            ASSERT_TRUE(dl.init(&Reports::callback, &r));
+            ASSERT_TRUE(dl.startDownload(odd("slow").c_str(), file_.c_str(), 3000000, "pkgmd5"));
+            ASSERT_TRUE(pumpUntil([&] { return r.progressCount() >= after; }, 30000));
+            // On a slow line progress comes in small pieces, not a full
+            // buffer at a time.
+            std::lock_guard<std::mutex> lock(r.m);
+            EXPECT_LE(r.firstDone, 16 * 1024);
+        }
+        EXPECT_EQ(r.closedCount(), 1);
+        pumpFor(300);
+        std::lock_guard<std::mutex> lock(r.m);
+        EXPECT_EQ(r.closed, 1);
+        EXPECT_FALSE(r.progressAfterClose);
+        EXPECT_EQ(r.total, 3000000);
+        EXPECT_GE(r.done, after * 4096LL);
+        EXPECT_LT(r.done, 3000000);
+        // Closed: it opens without sharing and holds what was reported.
+        HANDLE h = CreateFileW(file_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+        EXPECT_EQ(fileSize(file_), r.done);
+    }
+}
+
+// Run by http.sh under a file-size limit (a full disk): the write fails, the
+// download ends instead of looping, and keeps what was written.
+TEST_F(HttpDownload, DiskFullEndsDownloadKeepingWhatWasWritten)
+{
+    const long long limit = std::atoll(env("ONDREL_DISK_LIMIT").c_str());
+    if (limit <= 0)
+        GTEST_SKIP() << "needs the file-size limit of http.sh";
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+    std::lock_guard<std::mutex> lock(r.m);
+    EXPECT_EQ(r.closed, 1);
+    EXPECT_EQ(r.total, 3000000);
+    EXPECT_GT(r.done, 0);
+    EXPECT_LE(r.done, limit);
+    EXPECT_EQ(fileSize(file_), r.done);
+    EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(r.done)));
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the download tests under Wine against nginx and the misbehaving
+# server, both started here on 127.0.0.1 and always stopped afterwards.
+# Usage: http.sh TEST.exe WORKDIR
+set -euo pipefail
+exe=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/servers.sh"
+trap stop_servers EXIT
+
+rm -rf "$work"
+mkdir -p "$work/www" "$work/files"
+# Fixtures: a 3 MB package of fixed pseudo-random bytes, and a package of
+# 4 GiB + 64 KiB that is sparse except for its tail.
+/usr/bin/python3 -c '
+import random, sys
+random.seed(1057)
+sys.stdout.buffer.write(random.randbytes(3000000))' >"$work/www/package.bin"
+head -c 65536 "$work/www/package.bin" >"$work/www/big.tail"
+truncate -s 4G "$work/www/big.bin"
+cat "$work/www/big.tail" >>"$work/www/big.bin"
+
+start_nginx "$work/nginx" "$work/www"
+start_odd_server "$work/odd" "$work/www/package.bin"
+
+export ONDREL_NGINX_PORT=$NGINX_PORT ONDREL_NGINX_TLS_PORT=$NGINX_TLS_PORT ONDREL_ODD_PORT=$ODD_PORT
+export ONDREL_NGINX_LOG=$(winpath "$NGINX_LOG") ONDREL_ODD_LOG=$(winpath "$ODD_LOG")
+export ONDREL_DL_FIXTURES=$(winpath "$work/www") ONDREL_DL_WORK=$(winpath "$work/files")
+run="$ONDREL_BINARY_DIR/wine-run"
+
+status=0
+"$run" "$exe" --gtest_color=no --gtest_filter='-*DiskFull*' || status=1
+# A full disk: writes beyond 256 KiB fail (EFBIG, with SIGXFSZ ignored).
+(
+  trap '' XFSZ
+  ulimit -f 256
+  ONDREL_DISK_LIMIT=262144 "$run" "$exe" --gtest_color=no --gtest_filter='*DiskFull*'
+) || status=1
+rm -f "$work/www/big.bin"
+exit $status
