@@ -79,9 +79,7 @@ void TaviCheckBox::refresh()
 {
     impl().clearDrawList();
     TaviButton::refresh();
-    // Called from the button part while this record does not exist yet.
-    if (impl_)
-        impl_->buildItems();
+    impl_->buildItems();
 }
 
 void TaviCheckBox::click()
