@@ -271,7 +271,11 @@ int l_encode(lua_State* L)
         size *= 2;
         buffer = static_cast<unsigned char*>(lua_newuserdata(L, size));
         lua_replace(L, base);
-        // The size is kept at once, so that a failed call leaves the larger buffer behind.
+        // The size is kept at once, so that a failed call leaves the larger
+        // buffer behind. A block that a nested encode handed back meanwhile
+        // has a size of its own: it goes, so that block and size always agree.
+        lua_pushnil(L);
+        lua_replace(L, lua_upvalueindex(1));
         lua_pushinteger(L, static_cast<lua_Integer>(size));
         lua_replace(L, lua_upvalueindex(2));
     }
