@@ -107,8 +107,7 @@ unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
 struct EncodeState {
     lua_State* L;
     int table;           // stack index of the table being encoded
-    int arrayTag;        // tag of the array whose table sits at `arrayIndex`, or -1
-    int arrayIndex;
+    int arrayIndex;      // stack index of the table of the array being encoded
     int deep;
 };
 
@@ -168,7 +167,6 @@ ptrdiff_t encodeValue(EncodeState* self, const sproto_field_args* args)
         EncodeState sub;
         sub.L = L;
         sub.table = lua_gettop(L);
-        sub.arrayTag = -1;
         sub.arrayIndex = 0;
         sub.deep = self->deep + 1;
         ptrdiff_t r = sproto_encode(args->structType, args->value, args->length, encodeCallback, &sub);
@@ -185,48 +183,37 @@ ptrdiff_t encodeCallback(const sproto_field_args* args)
 {
     EncodeState* self = static_cast<EncodeState*>(args->context);
     lua_State* L = self->L;
-    bool keyed = args->type == SPROTO_TSTRUCT && args->key >= 0;
-    if (args->index > 0) {
-        if (args->index == 1 || self->arrayTag != args->tag) {
-            // A new array: its table replaces any earlier one at the same place.
-            if (self->arrayTag >= 0)
-                lua_settop(L, self->arrayIndex - 1);
-            self->arrayTag = -1;
-            lua_getfield(L, self->table, args->name);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                return 0;
-            }
-            if (!lua_istable(L, -1))
-                luaL_error(L, ".*%s(%d) should be a table (Is a %s)", args->name, args->index,
-                           luaL_typename(L, -1));
-            self->arrayIndex = lua_gettop(L);
-            self->arrayTag = args->tag;
-            if (keyed)
-                lua_pushnil(L);   // the traversal key
-        }
-        if (keyed) {
-            // Stack: array, traversal key.
-            if (lua_next(L, self->arrayIndex) == 0) {
-                lua_settop(L, self->arrayIndex - 1);
-                self->arrayTag = -1;
-                return 0;
-            }
-            // Stack: array, key, value; the key stays for the next step.
-        } else {
-            lua_rawgeti(L, self->arrayIndex, args->index);
-            if (lua_isnil(L, -1)) {
-                lua_settop(L, self->arrayIndex - 1);
-                self->arrayTag = -1;
-                return 0;
-            }
-        }
-    } else {
+    if (args->index == 0) {
         lua_getfield(L, self->table, args->name);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             return 0;
         }
+        return encodeValue(self, args);
+    }
+    bool keyed = args->type == SPROTO_TSTRUCT && args->key >= 0;
+    if (args->index == 1) {
+        // The array's table (and the traversal key of a keyed one) stays on
+        // the stack until the array ends.
+        lua_getfield(L, self->table, args->name);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return 0;
+        }
+        if (!lua_istable(L, -1))
+            luaL_error(L, ".*%s(%d) should be a table (Is a %s)", args->name, args->index,
+                       luaL_typename(L, -1));
+        self->arrayIndex = lua_gettop(L);
+        if (keyed)
+            lua_pushnil(L);
+    }
+    // A keyed array of structs goes in traversal order (the key stays for the
+    // next step), any other array by index up to the first nil.
+    bool element = keyed ? lua_next(L, self->arrayIndex) != 0
+                         : lua_rawgeti(L, self->arrayIndex, args->index) != LUA_TNIL;
+    if (!element) {
+        lua_settop(L, self->arrayIndex - 1);
+        return 0;
     }
     return encodeValue(self, args);
 }
@@ -253,7 +240,6 @@ int l_encode(lua_State* L)
         EncodeState self;
         self.L = L;
         self.table = 2;
-        self.arrayTag = -1;
         self.arrayIndex = 0;
         self.deep = 0;
         ptrdiff_t r = sproto_encode(st, buffer, size, encodeCallback, &self);

@@ -68,6 +68,17 @@ struct ValueRoom {
     }
 };
 
+// What the callback learns of a field before its value (or first element).
+void describeField(sproto_field_args* args, const sproto_field* f)
+{
+    args->name = f->name;
+    args->tag = f->tag;
+    args->type = f->type & ~SPROTO_TARRAY;
+    args->structType = f->st;
+    args->key = f->key;
+    args->index = 0;
+}
+
 ptrdiff_t callForValue(sproto_field_args* args, sproto_callback cb, ValueRoom* room)
 {
     std::memset(room->bytes, 0, sizeof room->bytes);
@@ -291,12 +302,7 @@ ptrdiff_t sproto_encode(const sproto_type* st, void* buffer, size_t size, sproto
     args.context = context;
     for (int i = 0; i < st->n; ++i) {
         const sproto_field* f = &st->f[i];
-        args.name = f->name;
-        args.tag = f->tag;
-        args.type = f->type & ~SPROTO_TARRAY;
-        args.structType = f->st;
-        args.key = f->key;
-        args.index = 0;
+        describeField(&args, f);
         if (f->tag <= lastTag)
             return -1;
 
@@ -405,12 +411,7 @@ ptrdiff_t sproto_decode(const sproto_type* st, const void* data, size_t size, sp
         const sproto_field* f = sproto_find_field(st, tag);
         if (!f)
             continue;
-        args.name = f->name;
-        args.tag = f->tag;
-        args.type = f->type & ~SPROTO_TARRAY;
-        args.structType = f->st;
-        args.key = f->key;
-        args.index = 0;
+        describeField(&args, f);
         if (v != 0) {
             if (f->type != SPROTO_TINTEGER && f->type != SPROTO_TBOOLEAN)
                 return -1;
