@@ -273,10 +273,24 @@ struct DecodeState {
     lua_State* L;
     int result;          // stack index of the table being filled
     int array;           // stack index of the slot holding the current array table
-    int keySlot;         // stack index of the slot that catches the map key, or 0
+    int keySlot;         // stack index of the slot that catches the map key
     int mainIndex;       // tag of the field that keys this element, or -1
     int deep;
 };
+
+// Prepares the decode of one record into the table at `result`; the two stack
+// slots pushed behind it hold the current array and the key of a keyed element.
+void startRecord(lua_State* L, DecodeState* state, int result, int mainIndex, int deep)
+{
+    state->L = L;
+    state->result = result;
+    lua_pushnil(L);
+    state->array = lua_gettop(L);
+    lua_pushnil(L);
+    state->keySlot = lua_gettop(L);
+    state->mainIndex = mainIndex;
+    state->deep = deep;
+}
 
 ptrdiff_t decodeCallback(const sproto_field_args* args)
 {
@@ -312,14 +326,7 @@ ptrdiff_t decodeCallback(const sproto_field_args* args)
         lua_newtable(L);
         int element = lua_gettop(L);
         DecodeState sub;
-        sub.L = L;
-        sub.result = element;
-        lua_pushnil(L);
-        sub.array = lua_gettop(L);
-        lua_pushnil(L);
-        sub.keySlot = lua_gettop(L);
-        sub.mainIndex = keyed ? args->key : -1;
-        sub.deep = self->deep + 1;
+        startRecord(L, &sub, element, keyed ? args->key : -1, self->deep + 1);
         ptrdiff_t r = sproto_decode(args->structType, args->value, args->length, decodeCallback, &sub);
         if (r < 0 || static_cast<size_t>(r) != args->length) {
             lua_settop(L, element - 1);
@@ -366,13 +373,7 @@ int l_decode(lua_State* L)
     }
     int result = lua_gettop(L);
     DecodeState self;
-    self.L = L;
-    self.result = result;
-    lua_pushnil(L);
-    self.array = lua_gettop(L);
-    self.keySlot = 0;
-    self.mainIndex = -1;
-    self.deep = 0;
+    startRecord(L, &self, result, -1, 0);
     ptrdiff_t r = sproto_decode(st, data, size, decodeCallback, &self);
     if (r < 0)
         return luaL_error(L, "decode error");
