@@ -81,10 +81,11 @@ unsigned char* currentBuffer(lua_State* L, size_t* size)
     return static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Doubles the buffer of pack or unpack until it holds `need` bytes; the new
+// The buffer of pack or unpack, doubled until it holds `need` bytes; a new
 // one replaces the old for every later call.
 unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
 {
+    unsigned char* buffer = currentBuffer(L, size);
     size_t n = *size;
     while (n < need) {
         n *= 2;
@@ -92,7 +93,7 @@ unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
             luaL_error(L, "object is too large (>%d)", static_cast<int>(kMaxBuffer));
     }
     if (n == *size)
-        return static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
+        return buffer;
     void* p = lua_newuserdata(L, n);
     lua_pushvalue(L, -1);
     lua_replace(L, lua_upvalueindex(1));
@@ -227,8 +228,8 @@ int l_encode(lua_State* L)
     // The buffer is checked out while the callback runs: a metamethod that
     // encodes again gets a block of its own instead of writing into ours.
     // After an error the size is kept and the block made anew.
-    size_t size = static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(2)));
-    unsigned char* buffer = static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
+    size_t size;
+    unsigned char* buffer = currentBuffer(L, &size);
     if (buffer)
         lua_pushvalue(L, lua_upvalueindex(1));
     else
@@ -390,11 +391,10 @@ int l_pack(lua_State* L)
     size_t size = 0;
     checkData(L, 1, &data, &size);
     size_t bound = sproto_pack_bound(size);
-    size_t bufferSize;
-    unsigned char* buffer = currentBuffer(L, &bufferSize);
     if (bound > kMaxBuffer)
         return luaL_error(L, "object is too large (>%d)", static_cast<int>(kMaxBuffer));
-    buffer = growBuffer(L, bound, &bufferSize);
+    size_t bufferSize;
+    unsigned char* buffer = growBuffer(L, bound, &bufferSize);
     ptrdiff_t r = sproto_pack(data, size, buffer, bufferSize);
     if (r < 0 || static_cast<size_t>(r) > bound)
         return luaL_error(L, "packing error, return size = %d", static_cast<int>(r));
