@@ -81,10 +81,11 @@ unsigned char* currentBuffer(lua_State* L, size_t* size)
     return static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Doubles the buffer of pack or unpack until it holds `need` bytes; the new
+// The buffer of pack or unpack, doubled until it holds `need` bytes; a new
 // one replaces the old for every later call.
 unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
 {
+    unsigned char* buffer = currentBuffer(L, size);
     size_t n = *size;
     while (n < need) {
         n *= 2;
@@ -92,7 +93,7 @@ unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
             luaL_error(L, "object is too large (>%d)", static_cast<int>(kMaxBuffer));
     }
     if (n == *size)
-        return static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
+        return buffer;
     void* p = lua_newuserdata(L, n);
     lua_pushvalue(L, -1);
     lua_replace(L, lua_upvalueindex(1));
@@ -107,8 +108,7 @@ unsigned char* growBuffer(lua_State* L, size_t need, size_t* size)
 struct EncodeState {
     lua_State* L;
     int table;           // stack index of the table being encoded
-    int arrayTag;        // tag of the array whose table sits at `arrayIndex`, or -1
-    int arrayIndex;
+    int arrayIndex;      // stack index of the table of the array being encoded
     int deep;
 };
 
@@ -168,7 +168,6 @@ ptrdiff_t encodeValue(EncodeState* self, const sproto_field_args* args)
         EncodeState sub;
         sub.L = L;
         sub.table = lua_gettop(L);
-        sub.arrayTag = -1;
         sub.arrayIndex = 0;
         sub.deep = self->deep + 1;
         ptrdiff_t r = sproto_encode(args->structType, args->value, args->length, encodeCallback, &sub);
@@ -185,48 +184,37 @@ ptrdiff_t encodeCallback(const sproto_field_args* args)
 {
     EncodeState* self = static_cast<EncodeState*>(args->context);
     lua_State* L = self->L;
-    bool keyed = args->type == SPROTO_TSTRUCT && args->key >= 0;
-    if (args->index > 0) {
-        if (args->index == 1 || self->arrayTag != args->tag) {
-            // A new array: its table replaces any earlier one at the same place.
-            if (self->arrayTag >= 0)
-                lua_settop(L, self->arrayIndex - 1);
-            self->arrayTag = -1;
-            lua_getfield(L, self->table, args->name);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                return 0;
-            }
-            if (!lua_istable(L, -1))
-                luaL_error(L, ".*%s(%d) should be a table (Is a %s)", args->name, args->index,
-                           luaL_typename(L, -1));
-            self->arrayIndex = lua_gettop(L);
-            self->arrayTag = args->tag;
-            if (keyed)
-                lua_pushnil(L);   // the traversal key
-        }
-        if (keyed) {
-            // Stack: array, traversal key.
-            if (lua_next(L, self->arrayIndex) == 0) {
-                lua_settop(L, self->arrayIndex - 1);
-                self->arrayTag = -1;
-                return 0;
-            }
-            // Stack: array, key, value; the key stays for the next step.
-        } else {
-            lua_rawgeti(L, self->arrayIndex, args->index);
-            if (lua_isnil(L, -1)) {
-                lua_settop(L, self->arrayIndex - 1);
-                self->arrayTag = -1;
-                return 0;
-            }
-        }
-    } else {
+    if (args->index == 0) {
         lua_getfield(L, self->table, args->name);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             return 0;
         }
+        return encodeValue(self, args);
+    }
+    bool keyed = args->type == SPROTO_TSTRUCT && args->key >= 0;
+    if (args->index == 1) {
+        // The array's table (and the traversal key of a keyed one) stays on
+        // the stack until the array ends.
+        lua_getfield(L, self->table, args->name);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return 0;
+        }
+        if (!lua_istable(L, -1))
+            luaL_error(L, ".*%s(%d) should be a table (Is a %s)", args->name, args->index,
+                       luaL_typename(L, -1));
+        self->arrayIndex = lua_gettop(L);
+        if (keyed)
+            lua_pushnil(L);
+    }
+    // A keyed array of structs goes in traversal order (the key stays for the
+    // next step), any other array by index up to the first nil.
+    bool element = keyed ? lua_next(L, self->arrayIndex) != 0
+                         : lua_rawgeti(L, self->arrayIndex, args->index) != LUA_TNIL;
+    if (!element) {
+        lua_settop(L, self->arrayIndex - 1);
+        return 0;
     }
     return encodeValue(self, args);
 }
@@ -240,8 +228,8 @@ int l_encode(lua_State* L)
     // The buffer is checked out while the callback runs: a metamethod that
     // encodes again gets a block of its own instead of writing into ours.
     // After an error the size is kept and the block made anew.
-    size_t size = static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(2)));
-    unsigned char* buffer = static_cast<unsigned char*>(lua_touserdata(L, lua_upvalueindex(1)));
+    size_t size;
+    unsigned char* buffer = currentBuffer(L, &size);
     if (buffer)
         lua_pushvalue(L, lua_upvalueindex(1));
     else
@@ -253,7 +241,6 @@ int l_encode(lua_State* L)
         EncodeState self;
         self.L = L;
         self.table = 2;
-        self.arrayTag = -1;
         self.arrayIndex = 0;
         self.deep = 0;
         ptrdiff_t r = sproto_encode(st, buffer, size, encodeCallback, &self);
@@ -271,7 +258,11 @@ int l_encode(lua_State* L)
         size *= 2;
         buffer = static_cast<unsigned char*>(lua_newuserdata(L, size));
         lua_replace(L, base);
-        // The size is kept at once, so that a failed call leaves the larger buffer behind.
+        // The size is kept at once, so that a failed call leaves the larger
+        // buffer behind. A block that a nested encode handed back meanwhile
+        // has a size of its own: it goes, so that block and size always agree.
+        lua_pushnil(L);
+        lua_replace(L, lua_upvalueindex(1));
         lua_pushinteger(L, static_cast<lua_Integer>(size));
         lua_replace(L, lua_upvalueindex(2));
     }
@@ -283,10 +274,24 @@ struct DecodeState {
     lua_State* L;
     int result;          // stack index of the table being filled
     int array;           // stack index of the slot holding the current array table
-    int keySlot;         // stack index of the slot that catches the map key, or 0
+    int keySlot;         // stack index of the slot that catches the map key
     int mainIndex;       // tag of the field that keys this element, or -1
     int deep;
 };
+
+// Prepares the decode of one record into the table at `result`; the two stack
+// slots pushed behind it hold the current array and the key of a keyed element.
+void startRecord(lua_State* L, DecodeState* state, int result, int mainIndex, int deep)
+{
+    state->L = L;
+    state->result = result;
+    lua_pushnil(L);
+    state->array = lua_gettop(L);
+    lua_pushnil(L);
+    state->keySlot = lua_gettop(L);
+    state->mainIndex = mainIndex;
+    state->deep = deep;
+}
 
 ptrdiff_t decodeCallback(const sproto_field_args* args)
 {
@@ -322,14 +327,7 @@ ptrdiff_t decodeCallback(const sproto_field_args* args)
         lua_newtable(L);
         int element = lua_gettop(L);
         DecodeState sub;
-        sub.L = L;
-        sub.result = element;
-        lua_pushnil(L);
-        sub.array = lua_gettop(L);
-        lua_pushnil(L);
-        sub.keySlot = lua_gettop(L);
-        sub.mainIndex = keyed ? args->key : -1;
-        sub.deep = self->deep + 1;
+        startRecord(L, &sub, element, keyed ? args->key : -1, self->deep + 1);
         ptrdiff_t r = sproto_decode(args->structType, args->value, args->length, decodeCallback, &sub);
         if (r < 0 || static_cast<size_t>(r) != args->length) {
             lua_settop(L, element - 1);
@@ -376,13 +374,7 @@ int l_decode(lua_State* L)
     }
     int result = lua_gettop(L);
     DecodeState self;
-    self.L = L;
-    self.result = result;
-    lua_pushnil(L);
-    self.array = lua_gettop(L);
-    self.keySlot = 0;
-    self.mainIndex = -1;
-    self.deep = 0;
+    startRecord(L, &self, result, -1, 0);
     ptrdiff_t r = sproto_decode(st, data, size, decodeCallback, &self);
     if (r < 0)
         return luaL_error(L, "decode error");
@@ -399,11 +391,10 @@ int l_pack(lua_State* L)
     size_t size = 0;
     checkData(L, 1, &data, &size);
     size_t bound = sproto_pack_bound(size);
-    size_t bufferSize;
-    unsigned char* buffer = currentBuffer(L, &bufferSize);
     if (bound > kMaxBuffer)
         return luaL_error(L, "object is too large (>%d)", static_cast<int>(kMaxBuffer));
-    buffer = growBuffer(L, bound, &bufferSize);
+    size_t bufferSize;
+    unsigned char* buffer = growBuffer(L, bound, &bufferSize);
     ptrdiff_t r = sproto_pack(data, size, buffer, bufferSize);
     if (r < 0 || static_cast<size_t>(r) > bound)
         return luaL_error(L, "packing error, return size = %d", static_cast<int>(r));

@@ -5,7 +5,7 @@
 extern "C" {
 #include "lua.h"
 
-// Registers the module's functions in a new table and returns it (one value),
-// for package.preload["sproto.core"].
+// Registers the module's functions in a new table and returns it (one value);
+// the script host opens it under the name "sproto.core".
 int luaopen_sproto_core(lua_State* L);
 }

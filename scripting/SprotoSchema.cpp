@@ -1,22 +1,15 @@
 #include "scripting/SprotoSchema.h"
 
+#include "scripting/SprotoBytes.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace {
 
-constexpr size_t kLengthSize = 4;
-
-unsigned get16(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using sprotobytes::get16;
+using sprotobytes::takePart;
 
 // One record of the bundle: its slots and the data parts behind them, read
 // strictly in order.
@@ -45,15 +38,7 @@ struct RecordView {
 
     bool nextPart(const uint8_t** part, size_t* len)
     {
-        if (dataSize - dataUsed < kLengthSize)
-            return false;
-        size_t n = get32(data + dataUsed);
-        if (n > dataSize - dataUsed - kLengthSize)
-            return false;
-        *part = data + dataUsed + kLengthSize;
-        *len = n;
-        dataUsed += kLengthSize + n;
-        return true;
+        return takePart(data, dataSize, &dataUsed, part, len);
     }
 };
 
@@ -68,19 +53,8 @@ struct ElementWalk {
     {
         if (at == len)
             return false;
-        if (len - at < kLengthSize) {
-            bad = true;
-            return false;
-        }
-        size_t n = get32(p + at);
-        if (n > len - at - kLengthSize) {
-            bad = true;
-            return false;
-        }
-        *element = p + at + kLengthSize;
-        *size = n;
-        at += kLengthSize + n;
-        return true;
+        bad = !takePart(p, len, &at, element, size);
+        return !bad;
     }
     bool bad = false;
 };
@@ -354,18 +328,11 @@ int sproto_protocol_tag(const sproto* s, const char* name)
 
 const sproto_protocol* sproto_protocol_by_tag(const sproto* s, long long tag)
 {
-    int lo = 0;
-    int hi = s->protocol_n - 1;
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        if (s->proto[mid].tag == tag)
-            return &s->proto[mid];
-        if (s->proto[mid].tag < tag)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return nullptr;
+    const sproto_protocol* begin = s->proto;
+    const sproto_protocol* end = begin + s->protocol_n;
+    const sproto_protocol* p = std::lower_bound(
+        begin, end, tag, [](const sproto_protocol& proto, long long t) { return proto.tag < t; });
+    return p != end && p->tag == tag ? p : nullptr;
 }
 
 void sproto_dump_to(const sproto* s, FILE* out)

@@ -1,12 +1,18 @@
 #include "scripting/SprotoWire.h"
 
+#include "scripting/SprotoBytes.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace {
 
-// A data part is its 4-byte length and then its bytes.
-constexpr size_t kLengthSize = 4;
+using sprotobytes::get16;
+using sprotobytes::get32;
+using sprotobytes::kLengthSize;
+using sprotobytes::takePart;
+
 constexpr uint32_t kInlineLimit = 0x7fff;   // values below it live in the slot
 constexpr long long kMaxSkip = 32768;       // 2 * 32768 - 1 is the largest slot
 constexpr size_t kMaxSlots = 0xffff;
@@ -14,17 +20,6 @@ constexpr size_t kMaxPart = 0xffffffffu;
 // Counts stay this far below the top of ptrdiff_t, so that adding one group
 // or one run can never overflow.
 constexpr size_t kMaxCount = static_cast<size_t>(PTRDIFF_MAX) - 4096;
-
-inline unsigned get16(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-
-inline uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 inline uint64_t get64(const uint8_t* p)
 {
@@ -73,12 +68,41 @@ struct ValueRoom {
     }
 };
 
+// What the callback learns of a field before its value (or first element).
+void describeField(sproto_field_args* args, const sproto_field* f)
+{
+    args->name = f->name;
+    args->tag = f->tag;
+    args->type = f->type & ~SPROTO_TARRAY;
+    args->structType = f->st;
+    args->key = f->key;
+    args->index = 0;
+}
+
 ptrdiff_t callForValue(sproto_field_args* args, sproto_callback cb, ValueRoom* room)
 {
     std::memset(room->bytes, 0, sizeof room->bytes);
     args->value = room->bytes;
     args->length = sizeof room->bytes;
     return cb(args);
+}
+
+// Lets the callback write a string or struct behind the 4-byte length of the
+// data part at part[0 .. room). Returns the size of the whole part, 0 when the
+// value is absent (or the array has ended), -1 on failure.
+ptrdiff_t encodeBytes(sproto_field_args* args, sproto_callback cb, uint8_t* part, size_t room)
+{
+    bool fits = room >= kLengthSize;
+    args->value = fits ? part + kLengthSize : part;
+    args->length = fits ? room - kLengthSize : 0;
+    ptrdiff_t r = cb(args);
+    if (r <= 0)
+        return r == 0 ? 0 : -1;
+    size_t len = static_cast<size_t>(args->type == SPROTO_TSTRING ? r - 1 : r);
+    if (!fits || len > args->length || len > kMaxPart)
+        return -1;
+    put32(part, static_cast<uint32_t>(len));
+    return static_cast<ptrdiff_t>(kLengthSize + len);
 }
 
 // Encodes the content of an array field (after its 4-byte length) into
@@ -136,19 +160,10 @@ ptrdiff_t encodeArrayContent(sproto_field_args* args, sproto_callback cb, uint8_
         }
         case SPROTO_TSTRING:
         case SPROTO_TSTRUCT: {
-            bool fits = room - used >= kLengthSize;
-            args->value = fits ? content + used + kLengthSize : content + used;
-            args->length = fits ? room - used - kLengthSize : 0;
-            ptrdiff_t r = cb(args);
-            if (r == 0)
-                return static_cast<ptrdiff_t>(used);
-            if (r < 0)
-                return -1;
-            size_t len = static_cast<size_t>(args->type == SPROTO_TSTRING ? r - 1 : r);
-            if (!fits || len > args->length || len > kMaxPart)
-                return -1;
-            put32(content + used, static_cast<uint32_t>(len));
-            used += kLengthSize + len;
+            ptrdiff_t r = encodeBytes(args, cb, content + used, room - used);
+            if (r <= 0)
+                return r == 0 ? static_cast<ptrdiff_t>(used) : -1;
+            used += static_cast<size_t>(r);
             break;
         }
         default:
@@ -159,11 +174,14 @@ ptrdiff_t encodeArrayContent(sproto_field_args* args, sproto_callback cb, uint8_
 
 ptrdiff_t decodeArray(sproto_field_args* args, sproto_callback cb, const uint8_t* part, size_t len)
 {
-    int index = 0;
-    auto next = [&]() {
-        if (index == INT_MAX)
+    // Puts the next element into the callback's record; false once the
+    // element count would pass INT_MAX.
+    auto next = [args](const void* value, size_t length) {
+        if (args->index == INT_MAX)
             return false;
-        args->index = ++index;
+        ++args->index;
+        args->value = const_cast<void*>(value);
+        args->length = length;
         return true;
     };
     switch (args->type) {
@@ -175,10 +193,8 @@ ptrdiff_t decodeArray(sproto_field_args* args, sproto_callback cb, const uint8_t
             return -1;
         for (size_t at = 1; at < len; at += size) {
             uint64_t v = size == 4 ? signExtend32(get32(part + at)) : get64(part + at);
-            if (!next())
+            if (!next(&v, 8))
                 return -1;
-            args->value = &v;
-            args->length = 8;
             cb(args);
         }
         return 0;
@@ -186,28 +202,19 @@ ptrdiff_t decodeArray(sproto_field_args* args, sproto_callback cb, const uint8_t
     case SPROTO_TBOOLEAN:
         for (size_t at = 0; at < len; ++at) {
             uint64_t v = part[at];
-            if (!next())
+            if (!next(&v, 8))
                 return -1;
-            args->value = &v;
-            args->length = 8;
             cb(args);
         }
         return 0;
     case SPROTO_TSTRING:
     case SPROTO_TSTRUCT:
         for (size_t at = 0; at < len;) {
-            if (len - at < kLengthSize)
+            const uint8_t* element;
+            size_t elementLen;
+            if (!takePart(part, len, &at, &element, &elementLen) || !next(element, elementLen)
+                || cb(args) != 0)
                 return -1;
-            size_t elementLen = get32(part + at);
-            if (elementLen > len - at - kLengthSize)
-                return -1;
-            if (!next())
-                return -1;
-            args->value = const_cast<uint8_t*>(part + at + kLengthSize);
-            args->length = elementLen;
-            if (cb(args) != 0)
-                return -1;
-            at += kLengthSize + elementLen;
         }
         return 0;
     default:
@@ -268,18 +275,11 @@ const sproto_field* sproto_find_field(const sproto_type* st, long long tag)
         long long at = tag - st->base;
         return at >= 0 && at < st->n ? &st->f[at] : nullptr;
     }
-    int lo = 0;
-    int hi = st->n - 1;
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        if (st->f[mid].tag == tag)
-            return &st->f[mid];
-        if (st->f[mid].tag < tag)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return nullptr;
+    const sproto_field* begin = st->f;
+    const sproto_field* end = begin + st->n;
+    const sproto_field* f = std::lower_bound(
+        begin, end, tag, [](const sproto_field& field, long long t) { return field.tag < t; });
+    return f != end && f->tag == tag ? f : nullptr;
 }
 
 ptrdiff_t sproto_encode(const sproto_type* st, void* buffer, size_t size, sproto_callback cb,
@@ -302,12 +302,7 @@ ptrdiff_t sproto_encode(const sproto_type* st, void* buffer, size_t size, sproto
     args.context = context;
     for (int i = 0; i < st->n; ++i) {
         const sproto_field* f = &st->f[i];
-        args.name = f->name;
-        args.tag = f->tag;
-        args.type = f->type & ~SPROTO_TARRAY;
-        args.structType = f->st;
-        args.key = f->key;
-        args.index = 0;
+        describeField(&args, f);
         if (f->tag <= lastTag)
             return -1;
 
@@ -354,18 +349,12 @@ ptrdiff_t sproto_encode(const sproto_type* st, void* buffer, size_t size, sproto
             }
             case SPROTO_TSTRING:
             case SPROTO_TSTRUCT: {
-                args.value = partFits ? part + kLengthSize : part;
-                args.length = partFits ? partRoom - kLengthSize : 0;
-                ptrdiff_t r = cb(&args);
-                if (r == 0)
-                    continue;
+                ptrdiff_t r = encodeBytes(&args, cb, part, partRoom);
                 if (r < 0)
                     return -1;
-                size_t len = static_cast<size_t>(args.type == SPROTO_TSTRING ? r - 1 : r);
-                if (!partFits || len > args.length || len > kMaxPart)
-                    return -1;
-                put32(part, static_cast<uint32_t>(len));
-                used += kLengthSize + len;
+                if (r == 0)
+                    continue;
+                used += static_cast<size_t>(r);
                 break;
             }
             default:
@@ -417,24 +406,12 @@ ptrdiff_t sproto_decode(const sproto_type* st, const void* data, size_t size, sp
         }
         const uint8_t* part = nullptr;
         size_t partLen = 0;
-        if (v == 0) {
-            if (left - consumed < kLengthSize)
-                return -1;
-            partLen = get32(stream + consumed);
-            if (partLen > left - consumed - kLengthSize)
-                return -1;
-            part = stream + consumed + kLengthSize;
-            consumed += kLengthSize + partLen;
-        }
+        if (v == 0 && !takePart(stream, left, &consumed, &part, &partLen))
+            return -1;
         const sproto_field* f = sproto_find_field(st, tag);
         if (!f)
             continue;
-        args.name = f->name;
-        args.tag = f->tag;
-        args.type = f->type & ~SPROTO_TARRAY;
-        args.structType = f->st;
-        args.key = f->key;
-        args.index = 0;
+        describeField(&args, f);
         if (v != 0) {
             if (f->type != SPROTO_TINTEGER && f->type != SPROTO_TBOOLEAN)
                 return -1;

@@ -286,6 +286,44 @@ TEST_F(SprotoCore, EncodeInsideAMetamethodKeepsBothRecords)
     )lua"), "");
 }
 
+// An encode inside a metamethod hands its block back while the outer call
+// keeps doubling, and the outer call then fails: the block that stays behind
+// must be as large as the size that stays with it, or the next encode writes
+// past its end.
+TEST_F(SprotoCore, EncodeBufferKeepsItsSizeAfterNestedEncodeAndError)
+{
+    ASSERT_EQ(run(R"lua(
+        local function names(n)
+          local t = {}
+          for i = 1, n do t[i] = string.format("name %05d", i) end
+          return t
+        end
+        local calls = 0
+        local outer = setmetatable({names = names(400)}, {__index = function(_, k)
+          if k == "flags" then
+            calls = calls + 1
+            if calls == 3 then error("stop") end
+            core.encode(bag, {names = names(200)})   -- needs 4100 bytes
+          end
+        end})
+        raisesLike("stop", core.encode, bag, outer)   -- would need 8200 bytes
+    )lua"), "");
+    lua_getglobal(L, "core");
+    lua_getfield(L, -1, "encode");
+    ASSERT_NE(lua_getupvalue(L, -1, 1), nullptr);
+    ASSERT_NE(lua_getupvalue(L, -2, 2), nullptr);
+    lua_Integer size = lua_tointeger(L, -1);
+    if (lua_type(L, -2) == LUA_TUSERDATA) {
+        EXPECT_EQ(static_cast<lua_Integer>(lua_rawlen(L, -2)), size);
+    }
+    lua_pop(L, 4);
+    EXPECT_EQ(run(R"lua(
+        local t = {}
+        for i = 1, 500 do t[i] = string.format("name %05d", i) end
+        assert(#core.decode(bag, core.encode(bag, {names = t})).names == 500)
+    )lua"), "");
+}
+
 TEST_F(SprotoCore, PacksAnyInputAndRefusesBrokenStreams)
 {
     EXPECT_EQ(run(R"lua(
