@@ -46,6 +46,9 @@ TaviWidget* TaviWidget::Impl::addChild(TaviWidget* child, int index)
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), children.size());
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->impl_->parent = owner;
+    // Only a top-level widget keeps a focus: one left here would dangle once
+    // its widget is deleted, and be read when the child stands alone again.
+    child->impl_->focused = nullptr;
     if (oldParent != owner)
         child->onParentChanged();
     return child;

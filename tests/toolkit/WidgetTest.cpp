@@ -269,6 +269,24 @@ TEST(WidgetTree, DestroyingAParentTakesOutAndDeletesEachChildFirst)
     EXPECT_EQ(t.host.calls.back(), "detachRoot");
 }
 
+TEST(WidgetTree, AFocusSetBeforeAttachingDoesNotOutliveItsWidget)
+{
+    Tree t;
+    auto page = std::make_unique<Probe>("page", t.log);
+    Probe* field = add(page.get(), new Probe("field", t.log));
+    field->setFocus(); // while the page still stands alone
+    add(t.root.get(), page.get());
+    Probe* attached = page.release();
+
+    attached->removeChild(field).reset();
+    std::unique_ptr<TaviWidget> alone = t.root->removeChild(attached);
+    ASSERT_EQ(alone.get(), attached);
+    EXPECT_EQ(alone->focusedWidget(), nullptr);
+    t.log.clear();
+    alone->dispatchKey(KeyDown, VK_TAB, 0); // the page itself, not the deleted field
+    EXPECT_EQ(t.log, (Log{"page:key 0 9"}));
+}
+
 TEST(WidgetTree, FocusAndKeys)
 {
     Tree t;
