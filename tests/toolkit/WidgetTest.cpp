@@ -256,14 +256,19 @@ TEST(WidgetTree, DestroyingAParentTakesOutAndDeletesEachChildFirst)
     t.root->dispatchMouse(MouseMove, 10, 10, 0);
     ASSERT_EQ(std::string(TaviWidget::hoverWidget()->name()), "X");
     y->setFocus();
+    y->setCapture();
     t.log.clear();
 
     t.root->removeChild(panel).reset();
     EXPECT_EQ(t.log, (Log{"P:parentChanged", "P:deleted", "X:parentChanged", "X:deleted", "Y:parentChanged",
                           "Y:deleted"}));
     EXPECT_EQ(TaviWidget::hoverWidget(), nullptr);
+    EXPECT_EQ(TaviWidget::captureWidget(), nullptr);
     EXPECT_EQ(t.root->focusedWidget(), nullptr);
     EXPECT_TRUE(t.root->children().empty());
+    t.log.clear();
+    t.root->dispatchMouse(MouseLeftUp, 60, 10, 0); // nothing left to forward to
+    EXPECT_EQ(t.log, (Log{"root:4 60 10"}));
 
     t.root.reset(); // a root lets its host window forget it
     EXPECT_EQ(t.host.calls.back(), "detachRoot");
