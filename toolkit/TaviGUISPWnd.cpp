@@ -19,19 +19,15 @@ constexpr int kCornerSize = 18;
 
 TextExtent measureWithGdi(const TextExtentKey& k)
 {
-    HDC dc = GetDC(nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    HFONT font = CreateFontA(k.size, 0, 0, 0, k.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
-                             k.font.c_str());
-    HGDIOBJ previous = SelectObject(dc, font);
+    simpleGUI::WindowDC screen(nullptr);
+    SetBkMode(screen.get(), TRANSPARENT);
+    simpleGUI::FontHandle font(k.size, k.bold, k.font.c_str(), false);
+    HGDIOBJ previous = SelectObject(screen.get(), font.get());
     RECT r = {0, 0, k.w, k.h};
     UINT format = DT_CALCRECT | (k.singleLine ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK) |
                   (k.centred ? DT_CENTER : 0);
-    DrawTextA(dc, k.text.c_str(), -1, &r, format);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    DrawTextA(screen.get(), k.text.c_str(), -1, &r, format);
+    SelectObject(screen.get(), previous);
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -72,7 +68,9 @@ public:
 
     // Grows the buffer to cover w x h; true when it was replaced.
     bool ensureBackBuffer(int w, int h);
+    // The rounded region for a w x h window, or none while maximised.
     void updateRegion(int w, int h);
+    void giveRoundRegion(int w, int h);
     HWND window() const { return owner->hwnd_; }
 
     TaviGUISPWnd* owner;
@@ -180,8 +178,18 @@ void TaviGUISPWnd::Impl::updateRegion(int w, int h)
         SetWindowRgn(window(), nullptr, TRUE);
         return;
     }
-    region = CreateRoundRectRgn(0, 0, w + 1, h + 1, cornerW, cornerH);
-    SetWindowRgn(window(), region, TRUE);
+    giveRoundRegion(w, h);
+}
+
+void TaviGUISPWnd::Impl::giveRoundRegion(int w, int h)
+{
+    HRGN rounded = CreateRoundRectRgn(0, 0, w + 1, h + 1, cornerW, cornerH);
+    // The window owns a region it took; one it refused is still ours.
+    if (rounded && !SetWindowRgn(window(), rounded, TRUE)) {
+        DeleteObject(rounded);
+        rounded = nullptr;
+    }
+    region = rounded;
 }
 
 TaviGUISPWnd::TaviGUISPWnd(HWND parent, TaviWidget* root, bool resizable, bool maximized, bool appWindow,
@@ -361,8 +369,7 @@ void TaviGUISPWnd::setRoundCorners()
     impl_->cornerH = kCornerSize;
     RECT rc = {};
     GetClientRect(hwnd_, &rc);
-    impl_->region = CreateRoundRectRgn(0, 0, rc.right + 1, rc.bottom + 1, kCornerSize, kCornerSize);
-    SetWindowRgn(hwnd_, impl_->region, TRUE);
+    impl_->giveRoundRegion(rc.right, rc.bottom);
 }
 
 TaviWidget* TaviGUISPWnd::root() const { return impl_->root; }
