@@ -112,9 +112,6 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         return;
     }
     case DrawItem::PicturePart: {
-        // An empty source has nothing to scale.
-        if (item.srcW <= 0 || item.srcH <= 0)
-            return;
         const WidgetRect dest = {ox + item.x, oy + item.y, item.w, item.h};
         if (!intersectRects(dest, clip, &visible))
             return;

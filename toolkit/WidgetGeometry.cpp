@@ -33,11 +33,13 @@ WidgetRect visibleSourcePart(const WidgetRect& dest, const WidgetRect& visible, 
 {
     // 64-bit products: a large picture scaled into a large rectangle must not wrap.
     auto scale = [](long long v, long long num, long long den) { return static_cast<int>(v * num / den); };
+    // A negative size stays negative, so the picture cache draws nothing for it.
+    auto atLeastOne = [](int n) { return n == 0 ? 1 : n; };
     WidgetRect r;
     r.x = source.x + scale(visible.x - dest.x, source.w, dest.w);
     r.y = source.y + scale(visible.y - dest.y, source.h, dest.h);
-    r.w = std::max(1, scale(source.w, visible.w, dest.w));
-    r.h = std::max(1, scale(source.h, visible.h, dest.h));
+    r.w = atLeastOne(scale(source.w, visible.w, dest.w));
+    r.h = atLeastOne(scale(source.h, visible.h, dest.h));
     return r;
 }
 

@@ -21,7 +21,7 @@ bool intersectRects(const WidgetRect& a, const WidgetRect& b, WidgetRect* out);
 // The part of the source that lands in the visible part `visible` of the
 // destination `dest` when `source` is scaled into `dest`. Integer arithmetic
 // truncating toward zero; a width or height of 0 becomes 1, so a thin strip
-// still draws. dest must not be empty.
+// (or a source of no width) still draws one pixel. dest must not be empty.
 WidgetRect visibleSourcePart(const WidgetRect& dest, const WidgetRect& visible, const WidgetRect& source);
 
 // Back-buffer side for a window side n: the next multiple of 32 above n.

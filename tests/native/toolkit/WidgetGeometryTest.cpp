@@ -47,6 +47,11 @@ TEST(WidgetGeometry, VisibleSourcePartScalesDownWithTruncation)
         {{10, 20, 40, 40}, {20, 30, 10, 10}, {8, 4, 20, 20}, {13, 9, 5, 5}},
         // So thin a strip that the source width truncates to 0: one pixel still draws.
         {{0, 0, 1000, 10}, {999, 0, 1, 10}, {0, 0, 10, 10}, {9, 0, 1, 10}},
+        // A source of no width or height stretches its one column or row.
+        {{0, 0, 200, 100}, {50, 0, 100, 100}, {30, 0, 0, 50}, {30, 0, 1, 50}},
+        {{0, 0, 200, 100}, {0, 0, 200, 100}, {0, 7, 40, 0}, {0, 7, 40, 1}},
+        // A negative one stays negative: nothing for the picture cache to draw.
+        {{0, 0, 50, 50}, {0, 0, 50, 50}, {40, 0, -20, 10}, {40, 0, -20, 10}},
         // Large sizes must not wrap in the products.
         {{0, 0, 60000, 60000}, {30000, 30000, 30000, 30000}, {0, 0, 50000, 50000}, {25000, 25000, 25000, 25000}},
     };
