@@ -222,6 +222,9 @@ TEST(HostWindow, TextIsCutByTheRepaintArea)
 
 TEST(HostWindow, PostedMouseAndKeyMessagesReachTheRightWidget)
 {
+    // The X pointer, wherever an earlier test left it, would add moves and
+    // cursor queries of its own to a window that appears under it.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     Log log;
     Probe root("root", log, 0, 0, 300, 150);
     Probe* a = new Probe("A", log, 0, 0, 100, 100);
