@@ -101,7 +101,7 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         int pw = 0, ph = 0;
         if (!pictures.pictureSize(item.text, &pw, &ph))
             return;
-        const WidgetRect dest = {ox + item.x, oy + item.y, pw, ph};
+        const WidgetRect dest = offsetRect({item.x, item.y, pw, ph}, ox, oy);
         if (!intersectRects(dest, clip, &visible))
             return;
         if (visible == dest)
@@ -112,7 +112,7 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         return;
     }
     case DrawItem::PicturePart: {
-        const WidgetRect dest = {ox + item.x, oy + item.y, item.w, item.h};
+        const WidgetRect dest = offsetRect({item.x, item.y, item.w, item.h}, ox, oy);
         if (!intersectRects(dest, clip, &visible))
             return;
         const WidgetRect src = visibleSourcePart(dest, visible, {item.srcX, item.srcY, item.srcW, item.srcH});
@@ -121,24 +121,24 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         return;
     }
     case DrawItem::FillRect: {
-        if (!intersectRects({ox + item.x, oy + item.y, item.w, item.h}, clip, &visible))
+        if (!intersectRects(offsetRect({item.x, item.y, item.w, item.h}, ox, oy), clip, &visible))
             return;
         HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
         SetDCBrushColor(dc, item.colour);
-        RECT r = {visible.x, visible.y, visible.x + visible.w, visible.y + visible.h};
+        RECT r = {visible.x, visible.y, rightEdge(visible), bottomEdge(visible)};
         FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         SelectObject(dc, previous);
         return;
     }
     case DrawItem::Text: {
-        const WidgetRect box = {ox + item.x, oy + item.y, item.w, item.h};
+        const WidgetRect box = offsetRect({item.x, item.y, item.w, item.h}, ox, oy);
         if (!intersectRects(box, clip, &visible))
             return;
         simpleGUI::FontHandle font(item.size, item.bold, item.font.c_str(), item.underline);
         SetTextColor(dc, item.colour);
         HGDIOBJ previous = SelectObject(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
-        RECT r = {box.x, box.y, box.x + box.w, box.y + box.h}; // the clip region cuts it
+        RECT r = {box.x, box.y, rightEdge(box), bottomEdge(box)}; // the clip region cuts it
         DrawTextA(dc, item.text.c_str(), -1, &r, textFormat(item));
         SelectObject(dc, previous);
         return;
@@ -268,7 +268,7 @@ void TaviGUISPWnd::invalidate(int x, int y, int w, int h, TaviWidget* start)
     r.area = {x, y, w, h};
     r.clip = {x, y, w, h};
     r.dc = memory.get();
-    simpleGUI::GdiObject clipRegion(CreateRectRgn(x, y, x + w, y + h));
+    simpleGUI::GdiObject clipRegion(CreateRectRgn(x, y, rightEdge(r.clip), bottomEdge(r.clip)));
     SelectClipRgn(memory.get(), static_cast<HRGN>(clipRegion.get()));
 
     int ox = 0, oy = 0;

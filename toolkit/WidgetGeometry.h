@@ -11,6 +11,14 @@ struct WidgetRect {
     bool operator==(const WidgetRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
+// The right and bottom edges, stopping at the end of the range of int.
+int rightEdge(const WidgetRect& r);
+int bottomEdge(const WidgetRect& r);
+
+// r moved by (dx, dy). A position past the range of int stops at its end,
+// far outside any window, so that a wild position just draws nothing.
+WidgetRect offsetRect(const WidgetRect& r, int dx, int dy);
+
 // The area to repaint for a widget that covered `last` and covers `current`:
 // the bounding box of both, an empty one counting for nothing.
 WidgetRect paintedArea(const WidgetRect& last, const WidgetRect& current);
