@@ -19,19 +19,15 @@ constexpr int kCornerSize = 18;
 
 TextExtent measureWithGdi(const TextExtentKey& k)
 {
-    HDC dc = GetDC(nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    HFONT font = CreateFontA(k.size, 0, 0, 0, k.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
-                             k.font.c_str());
-    HGDIOBJ previous = SelectObject(dc, font);
+    simpleGUI::WindowDC screen(nullptr);
+    SetBkMode(screen.get(), TRANSPARENT);
+    simpleGUI::FontHandle font(k.size, k.bold, k.font.c_str(), false);
+    HGDIOBJ previous = SelectObject(screen.get(), font.get());
     RECT r = {0, 0, k.w, k.h};
     UINT format = DT_CALCRECT | (k.singleLine ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK) |
                   (k.centred ? DT_CENTER : 0);
-    DrawTextA(dc, k.text.c_str(), -1, &r, format);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    DrawTextA(screen.get(), k.text.c_str(), -1, &r, format);
+    SelectObject(screen.get(), previous);
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -72,7 +68,9 @@ public:
 
     // Grows the buffer to cover w x h; true when it was replaced.
     bool ensureBackBuffer(int w, int h);
+    // The rounded region for a w x h window, or none while maximised.
     void updateRegion(int w, int h);
+    void giveRoundRegion(int w, int h);
     HWND window() const { return owner->hwnd_; }
 
     TaviGUISPWnd* owner;
@@ -103,7 +101,7 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         int pw = 0, ph = 0;
         if (!pictures.pictureSize(item.text, &pw, &ph))
             return;
-        const WidgetRect dest = {ox + item.x, oy + item.y, pw, ph};
+        const WidgetRect dest = offsetRect({item.x, item.y, pw, ph}, ox, oy);
         if (!intersectRects(dest, clip, &visible))
             return;
         if (visible == dest)
@@ -114,10 +112,7 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         return;
     }
     case DrawItem::PicturePart: {
-        // An empty source has nothing to scale.
-        if (item.srcW <= 0 || item.srcH <= 0)
-            return;
-        const WidgetRect dest = {ox + item.x, oy + item.y, item.w, item.h};
+        const WidgetRect dest = offsetRect({item.x, item.y, item.w, item.h}, ox, oy);
         if (!intersectRects(dest, clip, &visible))
             return;
         const WidgetRect src = visibleSourcePart(dest, visible, {item.srcX, item.srcY, item.srcW, item.srcH});
@@ -126,24 +121,24 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         return;
     }
     case DrawItem::FillRect: {
-        if (!intersectRects({ox + item.x, oy + item.y, item.w, item.h}, clip, &visible))
+        if (!intersectRects(offsetRect({item.x, item.y, item.w, item.h}, ox, oy), clip, &visible))
             return;
         HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
         SetDCBrushColor(dc, item.colour);
-        RECT r = {visible.x, visible.y, visible.x + visible.w, visible.y + visible.h};
+        RECT r = {visible.x, visible.y, rightEdge(visible), bottomEdge(visible)};
         FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         SelectObject(dc, previous);
         return;
     }
     case DrawItem::Text: {
-        const WidgetRect box = {ox + item.x, oy + item.y, item.w, item.h};
+        const WidgetRect box = offsetRect({item.x, item.y, item.w, item.h}, ox, oy);
         if (!intersectRects(box, clip, &visible))
             return;
         simpleGUI::FontHandle font(item.size, item.bold, item.font.c_str(), item.underline);
         SetTextColor(dc, item.colour);
         HGDIOBJ previous = SelectObject(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
-        RECT r = {box.x, box.y, box.x + box.w, box.y + box.h}; // the clip region cuts it
+        RECT r = {box.x, box.y, rightEdge(box), bottomEdge(box)}; // the clip region cuts it
         DrawTextA(dc, item.text.c_str(), -1, &r, textFormat(item));
         SelectObject(dc, previous);
         return;
@@ -180,8 +175,18 @@ void TaviGUISPWnd::Impl::updateRegion(int w, int h)
         SetWindowRgn(window(), nullptr, TRUE);
         return;
     }
-    region = CreateRoundRectRgn(0, 0, w + 1, h + 1, cornerW, cornerH);
-    SetWindowRgn(window(), region, TRUE);
+    giveRoundRegion(w, h);
+}
+
+void TaviGUISPWnd::Impl::giveRoundRegion(int w, int h)
+{
+    HRGN rounded = CreateRoundRectRgn(0, 0, w + 1, h + 1, cornerW, cornerH);
+    // The window owns a region it took; one it refused is still ours.
+    if (rounded && !SetWindowRgn(window(), rounded, TRUE)) {
+        DeleteObject(rounded);
+        rounded = nullptr;
+    }
+    region = rounded;
 }
 
 TaviGUISPWnd::TaviGUISPWnd(HWND parent, TaviWidget* root, bool resizable, bool maximized, bool appWindow,
@@ -263,7 +268,7 @@ void TaviGUISPWnd::invalidate(int x, int y, int w, int h, TaviWidget* start)
     r.area = {x, y, w, h};
     r.clip = {x, y, w, h};
     r.dc = memory.get();
-    simpleGUI::GdiObject clipRegion(CreateRectRgn(x, y, x + w, y + h));
+    simpleGUI::GdiObject clipRegion(CreateRectRgn(x, y, rightEdge(r.clip), bottomEdge(r.clip)));
     SelectClipRgn(memory.get(), static_cast<HRGN>(clipRegion.get()));
 
     int ox = 0, oy = 0;
@@ -361,8 +366,7 @@ void TaviGUISPWnd::setRoundCorners()
     impl_->cornerH = kCornerSize;
     RECT rc = {};
     GetClientRect(hwnd_, &rc);
-    impl_->region = CreateRoundRectRgn(0, 0, rc.right + 1, rc.bottom + 1, kCornerSize, kCornerSize);
-    SetWindowRgn(hwnd_, impl_->region, TRUE);
+    impl_->giveRoundRegion(rc.right, rc.bottom);
 }
 
 TaviWidget* TaviGUISPWnd::root() const { return impl_->root; }

@@ -23,6 +23,17 @@ bool isInSubtree(const TaviWidget* widget, const TaviWidget* subtreeRoot)
     return false;
 }
 
+DrawItem placedItem(int32_t kind, int x, int y, int w, int h)
+{
+    DrawItem item;
+    item.kind = kind;
+    item.x = x;
+    item.y = y;
+    item.w = w;
+    item.h = h;
+    return item;
+}
+
 } // namespace
 
 // ---- record ----
@@ -46,6 +57,9 @@ TaviWidget* TaviWidget::Impl::addChild(TaviWidget* child, int index)
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), children.size());
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->impl_->parent = owner;
+    // Only a top-level widget keeps a focus: one left here would dangle once
+    // its widget is deleted, and be read when the child stands alone again.
+    child->impl_->focused = nullptr;
     if (oldParent != owner)
         child->onParentChanged();
     return child;
@@ -76,24 +90,16 @@ void TaviWidget::Impl::invalidate()
 
 void TaviWidget::Impl::addPicture(const char* pictureName, int px, int py)
 {
-    DrawItem item;
-    item.kind = DrawItem::Picture;
+    DrawItem item = placedItem(DrawItem::Picture, px, py, 0, 0);
     item.text = pictureName ? pictureName : "";
-    item.x = px;
-    item.y = py;
     drawList.push_back(std::move(item));
 }
 
 void TaviWidget::Impl::addPictureRect(const char* pictureName, int px, int py, int pw, int ph, int srcX, int srcY,
                                       int srcW, int srcH)
 {
-    DrawItem item;
-    item.kind = DrawItem::PicturePart;
+    DrawItem item = placedItem(DrawItem::PicturePart, px, py, pw, ph);
     item.text = pictureName ? pictureName : "";
-    item.x = px;
-    item.y = py;
-    item.w = pw;
-    item.h = ph;
     item.srcX = srcX;
     item.srcY = srcY;
     item.srcW = srcW;
@@ -104,30 +110,20 @@ void TaviWidget::Impl::addPictureRect(const char* pictureName, int px, int py, i
 
 void TaviWidget::Impl::addFillRect(COLORREF colour, int px, int py, int pw, int ph)
 {
-    DrawItem item;
-    item.kind = DrawItem::FillRect;
+    DrawItem item = placedItem(DrawItem::FillRect, px, py, pw, ph);
     item.colour = colour;
-    item.x = px;
-    item.y = py;
-    item.w = pw;
-    item.h = ph;
     drawList.push_back(std::move(item));
 }
 
 void TaviWidget::Impl::addText(const char* text, const char* font, int size, bool bold, COLORREF colour, int px,
                                int py, int pw, int ph, int hAlign, int vAlign, bool underline)
 {
-    DrawItem item;
-    item.kind = DrawItem::Text;
+    DrawItem item = placedItem(DrawItem::Text, px, py, pw, ph);
     item.text = text ? text : "";
     item.font = font ? font : "";
     item.size = size;
     item.bold = bold;
     item.colour = colour;
-    item.x = px;
-    item.y = py;
-    item.w = pw;
-    item.h = ph;
     item.hAlign = hAlign;
     item.vAlign = vAlign;
     item.ellipsis = 0;

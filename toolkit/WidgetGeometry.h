@@ -11,6 +11,14 @@ struct WidgetRect {
     bool operator==(const WidgetRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
+// The right and bottom edges, stopping at the end of the range of int.
+int rightEdge(const WidgetRect& r);
+int bottomEdge(const WidgetRect& r);
+
+// r moved by (dx, dy). A position past the range of int stops at its end,
+// far outside any window, so that a wild position just draws nothing.
+WidgetRect offsetRect(const WidgetRect& r, int dx, int dy);
+
 // The area to repaint for a widget that covered `last` and covers `current`:
 // the bounding box of both, an empty one counting for nothing.
 WidgetRect paintedArea(const WidgetRect& last, const WidgetRect& current);
@@ -21,7 +29,7 @@ bool intersectRects(const WidgetRect& a, const WidgetRect& b, WidgetRect* out);
 // The part of the source that lands in the visible part `visible` of the
 // destination `dest` when `source` is scaled into `dest`. Integer arithmetic
 // truncating toward zero; a width or height of 0 becomes 1, so a thin strip
-// still draws. dest must not be empty.
+// (or a source of no width) still draws one pixel. dest must not be empty.
 WidgetRect visibleSourcePart(const WidgetRect& dest, const WidgetRect& visible, const WidgetRect& source);
 
 // Back-buffer side for a window side n: the next multiple of 32 above n.

@@ -3,6 +3,7 @@
 // button to the file named first, and ends when the file named second
 // appears (or after a minute).
 #include "toolkit/Event.h"
+#include "toolkit/GdiHolders.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/TaviGUISPWnd.h"
 #include "toolkit/TaviWidget.h"
@@ -41,9 +42,8 @@ public:
         if (msg == WM_ERASEBKGND) {
             RECT rc;
             GetClientRect(hwnd_, &rc);
-            HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
-            FillRect(reinterpret_cast<HDC>(w), &rc, green);
-            DeleteObject(green);
+            simpleGUI::GdiObject green(CreateSolidBrush(RGB(0, 128, 0)));
+            FillRect(reinterpret_cast<HDC>(w), &rc, static_cast<HBRUSH>(green.get()));
             return 1;
         }
         if (msg == WM_LBUTTONDOWN)

@@ -192,11 +192,15 @@ TEST(HostWindow, APicturePartDrawsTheShareOfTheSourceThatIsVisible)
     EXPECT_TRUE(closeTo(pixel(*w, 90, 20), kBand[1]));  // source x 45
     EXPECT_TRUE(closeTo(pixel(*w, 110, 20), kWhite));   // the hidden half is not drawn
 
-    // An empty source part draws nothing (and divides by nothing).
+    // A source part of no width stretches its one column (of band 1 here);
+    // a negative width draws nothing.
     root.impl().clearDrawList();
-    root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 200, 100, 0, 0, 0, 50);
+    root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 200, 100, 30, 0, 0, 50);
+    root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 300, 100, 80, 0, -20, 50);
     w->invalidate(0, 0, 300, 100, &root);
-    EXPECT_TRUE(closeTo(pixel(*w, 10, 20), kBand[0]));
+    EXPECT_TRUE(closeTo(pixel(*w, 10, 20), kBand[1]));
+    EXPECT_TRUE(closeTo(pixel(*w, 190, 20), kBand[1]));
+    EXPECT_TRUE(closeTo(pixel(*w, 250, 20), kWhite));
 }
 
 TEST(HostWindow, TextIsCutByTheRepaintArea)
@@ -218,6 +222,9 @@ TEST(HostWindow, TextIsCutByTheRepaintArea)
 
 TEST(HostWindow, PostedMouseAndKeyMessagesReachTheRightWidget)
 {
+    // The X pointer, wherever an earlier test left it, would add moves and
+    // cursor queries of its own to a window that appears under it.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     Log log;
     Probe root("root", log, 0, 0, 300, 150);
     Probe* a = new Probe("A", log, 0, 0, 100, 100);

@@ -256,17 +256,40 @@ TEST(WidgetTree, DestroyingAParentTakesOutAndDeletesEachChildFirst)
     t.root->dispatchMouse(MouseMove, 10, 10, 0);
     ASSERT_EQ(std::string(TaviWidget::hoverWidget()->name()), "X");
     y->setFocus();
+    y->setCapture();
     t.log.clear();
 
     t.root->removeChild(panel).reset();
     EXPECT_EQ(t.log, (Log{"P:parentChanged", "P:deleted", "X:parentChanged", "X:deleted", "Y:parentChanged",
                           "Y:deleted"}));
     EXPECT_EQ(TaviWidget::hoverWidget(), nullptr);
+    EXPECT_EQ(TaviWidget::captureWidget(), nullptr);
     EXPECT_EQ(t.root->focusedWidget(), nullptr);
     EXPECT_TRUE(t.root->children().empty());
+    t.log.clear();
+    t.root->dispatchMouse(MouseLeftUp, 60, 10, 0); // nothing left to forward to
+    EXPECT_EQ(t.log, (Log{"root:4 60 10"}));
 
     t.root.reset(); // a root lets its host window forget it
     EXPECT_EQ(t.host.calls.back(), "detachRoot");
+}
+
+TEST(WidgetTree, AFocusSetBeforeAttachingDoesNotOutliveItsWidget)
+{
+    Tree t;
+    auto page = std::make_unique<Probe>("page", t.log);
+    Probe* field = add(page.get(), new Probe("field", t.log));
+    field->setFocus(); // while the page still stands alone
+    add(t.root.get(), page.get());
+    Probe* attached = page.release();
+
+    attached->removeChild(field).reset();
+    std::unique_ptr<TaviWidget> alone = t.root->removeChild(attached);
+    ASSERT_EQ(alone.get(), attached);
+    EXPECT_EQ(alone->focusedWidget(), nullptr);
+    t.log.clear();
+    alone->dispatchKey(KeyDown, VK_TAB, 0); // the page itself, not the deleted field
+    EXPECT_EQ(t.log, (Log{"page:key 0 9"}));
 }
 
 TEST(WidgetTree, FocusAndKeys)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 static std::ostream& operator<<(std::ostream& os, const WidgetRect& r)
@@ -34,6 +35,28 @@ TEST(WidgetGeometry, Intersection)
     EXPECT_FALSE(intersectRects({0, 0, 10, 10}, {2, 2, 0, 5}, &r));
 }
 
+// Picture positions come from the publisher's configuration: any int must
+// give an answer, and one far off the window draws nothing.
+TEST(WidgetGeometry, ExtremePositionsAndSizesDoNotWrap)
+{
+    const WidgetRect window{0, 0, 660, 480};
+    WidgetRect r;
+    const WidgetRect farRight = offsetRect({INT_MAX - 10, 5, 100, 50}, 20, 0);
+    EXPECT_EQ(farRight.x, INT_MAX);
+    EXPECT_FALSE(intersectRects(farRight, window, &r));
+    EXPECT_FALSE(intersectRects(offsetRect({INT_MIN + 10, 5, 100, 50}, -20, 0), window, &r));
+    EXPECT_FALSE(intersectRects({INT_MAX - 10, 0, INT_MAX, 10}, window, &r));
+    EXPECT_TRUE(intersectRects({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {-5, -5, 10, 10}, &r));
+    EXPECT_EQ(r, (WidgetRect{-5, -5, 4, 4}));
+    EXPECT_TRUE(intersectRects({-10, -10, INT_MAX, INT_MAX}, window, &r));
+    EXPECT_EQ(r, window);
+
+    EXPECT_EQ(rightEdge({INT_MAX - 1, 0, 100, 0}), INT_MAX);
+    EXPECT_EQ(bottomEdge({0, -50, 0, 20}), -30);
+    EXPECT_EQ(paintedArea({INT_MIN, 0, 10, 10}, {INT_MAX - 10, 0, 10, 10}), (WidgetRect{INT_MIN, 0, INT_MAX, 10}));
+    EXPECT_EQ(backBufferExtent(INT_MAX), INT_MAX);
+}
+
 TEST(WidgetGeometry, VisibleSourcePartScalesDownWithTruncation)
 {
     struct Case {
@@ -47,6 +70,11 @@ TEST(WidgetGeometry, VisibleSourcePartScalesDownWithTruncation)
         {{10, 20, 40, 40}, {20, 30, 10, 10}, {8, 4, 20, 20}, {13, 9, 5, 5}},
         // So thin a strip that the source width truncates to 0: one pixel still draws.
         {{0, 0, 1000, 10}, {999, 0, 1, 10}, {0, 0, 10, 10}, {9, 0, 1, 10}},
+        // A source of no width or height stretches its one column or row.
+        {{0, 0, 200, 100}, {50, 0, 100, 100}, {30, 0, 0, 50}, {30, 0, 1, 50}},
+        {{0, 0, 200, 100}, {0, 0, 200, 100}, {0, 7, 40, 0}, {0, 7, 40, 1}},
+        // A negative one stays negative: nothing for the picture cache to draw.
+        {{0, 0, 50, 50}, {0, 0, 50, 50}, {40, 0, -20, 10}, {40, 0, -20, 10}},
         // Large sizes must not wrap in the products.
         {{0, 0, 60000, 60000}, {30000, 30000, 30000, 30000}, {0, 0, 50000, 50000}, {25000, 25000, 25000, 25000}},
     };
