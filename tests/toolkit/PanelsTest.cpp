@@ -1,11 +1,14 @@
 // The wizard's plain widgets on the real skin: the panel lets clicks through
 // where it has no child, the progress bar cuts its fill by the numbers it is
-// given, whatever they are.
+// given, whatever they are, and the steps panel lays out its labels and
+// moves the bold one without ever leaving its three steps.
 #include "RecordingProvider.h"
 
 #include "toolkit/Panel.h"
 #include "toolkit/ProgressBar.h"
+#include "toolkit/StepsPanel.h"
 #include "toolkit/TaviWidget.h"
+#include "toolkit/TaviTextField.h"
 #include "toolkit/TaviWidgetImpl.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,85 @@ TEST(ProgressBar, SetProgressRepaintsTheBarsRectangle)
     ASSERT_EQ(host.invalidated.size(), 1u);
     EXPECT_EQ(host.invalidated[0], (WidgetRect{39, 300, 577, 10}));
     EXPECT_EQ(fillOf(*bar).width, 288);
+}
+
+// Which labels are bold, in step order.
+std::vector<bool> boldSteps(const StepsPanel& steps)
+{
+    std::vector<bool> bold;
+    for (int i = 0; i < steps.stepCount(); ++i) {
+        const TaviTextField* label = steps.stepLabel(i);
+        bold.push_back(label->isHighlighted());
+        EXPECT_EQ(label->drawList().size(), 1u);
+        EXPECT_EQ(label->drawList()[0].bold, label->isHighlighted());
+    }
+    return bold;
+}
+
+TEST(StepsPanel, TheMainWindowsStepsLieWhereTheBreadcrumbExpectsThem)
+{
+    const std::string names[3] = {"欢迎", "下载安装", "完成"};
+    StepsPanel steps(names, 660);
+    EXPECT_EQ((std::vector<int>{steps.x(), steps.y(), steps.width(), steps.height()}),
+              (std::vector<int>{0, 30, 660, 30}));
+    struct Label {
+        const char* text;
+        int x, w;
+    } expected[] = {{"欢迎", 512, 26}, {">", 543, 6}, {"下载安装", 554, 52}, {">", 611, 6}, {"完成", 622, 26}};
+    ASSERT_EQ(steps.children().size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const TaviWidget* label = steps.children()[i];
+        EXPECT_STREQ(label->name(), expected[i].text);
+        EXPECT_EQ((std::vector<int>{label->x(), label->y(), label->width(), label->height()}),
+                  (std::vector<int>{expected[i].x, 40, expected[i].w, 14}));
+        ASSERT_EQ(label->drawList().size(), 1u);
+        const DrawItem& item = label->drawList()[0];
+        EXPECT_EQ(item.text, expected[i].text);
+        EXPECT_EQ(item.font, "simsun");
+        EXPECT_EQ(item.size, 12);
+        EXPECT_EQ(item.colour, 0xB25C00u);
+        EXPECT_EQ(item.hAlign, 0);
+        EXPECT_EQ(item.vAlign, 0);
+        EXPECT_EQ(item.bold, i == 0);
+    }
+    EXPECT_EQ(steps.stepLabel(1), steps.children()[2]);
+
+    const std::string five[3] = {"abcde", "a", ""};
+    StepsPanel other(five, 400);
+    EXPECT_EQ(other.stepLabel(0)->width(), 32);
+    EXPECT_EQ(other.stepLabel(1)->x(), 512 + 32 + 5 + 11);
+    EXPECT_EQ(other.stepLabel(2)->width(), 0);
+}
+
+TEST(StepsPanel, NextAndPreviousMoveTheBoldStepAndStopAtBothEnds)
+{
+    const std::string names[3] = {"欢迎", "下载安装", "完成"};
+    StepsPanel steps(names, 660);
+    struct Move {
+        bool forward;
+        int current;
+        std::vector<bool> bold;
+    } moves[] = {
+        {false, 0, {true, false, false}}, // previous at the first step: nothing
+        {true, 1, {false, true, false}},
+        {true, 2, {false, false, true}},
+        {true, 2, {false, false, true}},  // next past the last step: nothing
+        {true, 2, {false, false, true}},
+        {false, 1, {false, true, false}},
+        {false, 0, {true, false, false}},
+        {false, 0, {true, false, false}},
+    };
+    EXPECT_EQ(boldSteps(steps), (std::vector<bool>{true, false, false}));
+    for (size_t i = 0; i < sizeof moves / sizeof moves[0]; ++i) {
+        SCOPED_TRACE(i);
+        if (moves[i].forward)
+            steps.next();
+        else
+            steps.previous();
+        EXPECT_EQ(steps.currentStep(), moves[i].current);
+        EXPECT_EQ(boldSteps(steps), moves[i].bold);
+    }
 }
 
 } // namespace
