@@ -137,7 +137,7 @@ bool PackRun::prepareOutput()
 {
     // Refused before any file is touched: a name that leaves the output
     // folder, or an output that would overwrite one of the inputs.
-    if (!isPlainFileName(args_.outputName)) {
+    if (!isPlainFileName(args_.outputName, isAnsiLeadByte)) {
         showPackerMessage("输出文件名不合法：" + args_.outputName, kErrorCaption);
         return false;
     }
