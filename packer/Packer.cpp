@@ -269,9 +269,10 @@ bool PackRun::writeResources()
             if (!WriteIconResources(p.path, update.get(), &images))
                 return FailAndCleanUp("更新图标失败。");
             // The template's group names its own images; a different icon
-            // needs a group of its own.
+            // needs a group of its own. An icon file without images leaves
+            // the template's icon in place.
             std::vector<uint8_t> group = buildIconGroup(images);
-            if (group != templateGroup && !WriteIconGroup(update.get(), group))
+            if (!images.empty() && group != templateGroup && !WriteIconGroup(update.get(), group))
                 return FailAndCleanUp("更新图标失败。");
         } else if (p.name.empty() || !WriteFileResource(update.get(), p.name, p.path)) {
             return FailAndCleanUp("更新图片资源失败。");
