@@ -103,6 +103,7 @@ private:
     std::string outputPath_; // the installer being built, beside its final name
     bool createdOutputDir_ = false;
     UniqueFile configFile_;
+    ResourceUpdate update_;
     std::vector<uint8_t> configBytes_;
     Json::Value config_;
     std::vector<Picture> pictures_;
@@ -112,6 +113,7 @@ private:
 bool PackRun::FailAndCleanUp(const std::string& text, const char* caption, MessageIcon icon)
 {
     showPackerMessage(text, caption, icon);
+    update_.discard(); // let go of the file before deleting it
     if (!outputPath_.empty())
         DeleteFileA(outputPath_.c_str());
     if (createdOutputDir_)
@@ -137,7 +139,7 @@ bool PackRun::prepareOutput()
 {
     // Refused before any file is touched: a name that leaves the output
     // folder, or an output that would overwrite one of the inputs.
-    if (!isPlainFileName(args_.outputName)) {
+    if (!isPlainFileName(args_.outputName, isAnsiLeadByte)) {
         showPackerMessage("输出文件名不合法：" + args_.outputName, kErrorCaption);
         return false;
     }
@@ -261,34 +263,36 @@ bool PackRun::writeResources()
 {
     std::vector<uint8_t> templateGroup = readIconGroup(outputPath_);
     // When beginning fails the handle is empty and the first writer says so.
-    ResourceUpdate update(BeginUpdateResourceA(outputPath_.c_str(), FALSE));
+    update_ = ResourceUpdate(BeginUpdateResourceA(outputPath_.c_str(), FALSE));
+    HANDLE update = update_.get();
 
     for (const Picture& p : pictures_) {
         if (IsIconName(p.name)) {
             std::vector<IconImage> images;
-            if (!WriteIconResources(p.path, update.get(), &images))
+            if (!WriteIconResources(p.path, update, &images))
                 return FailAndCleanUp("更新图标失败。");
             // The template's group names its own images; a different icon
-            // needs a group of its own.
+            // needs a group of its own. An icon file without images leaves
+            // the template's icon in place.
             std::vector<uint8_t> group = buildIconGroup(images);
-            if (group != templateGroup && !WriteIconGroup(update.get(), group))
+            if (!images.empty() && group != templateGroup && !WriteIconGroup(update, group))
                 return FailAndCleanUp("更新图标失败。");
-        } else if (p.name.empty() || !WriteFileResource(update.get(), p.name, p.path)) {
+        } else if (p.name.empty() || !WriteFileResource(update, p.name, p.path)) {
             return FailAndCleanUp("更新图片资源失败。");
         }
     }
     for (size_t i = 0; i < carousel_.size(); ++i)
-        if (!WriteFileResource(update.get(), carouselResourceName(i), carousel_[i]))
+        if (!WriteFileResource(update, carouselResourceName(i), carousel_[i]))
             return FailAndCleanUp("更新轮播图资源片失败。");
 
     configFile_.close();
-    if (!WriteBytesResource(update.get(), "CONFIG.JSON", configBytes_.data(),
+    if (!WriteBytesResource(update, "CONFIG.JSON", configBytes_.data(),
                             uint32_t(configBytes_.size())))
         return FailAndCleanUp("更新资源CONFIG.JSON失败。");
-    if (!WriteFileResource(update.get(), "SETUP.EXE", args_.setupPath))
+    if (!WriteFileResource(update, "SETUP.EXE", args_.setupPath))
         return FailAndCleanUp("更新资源SETUP.EXE失败。");
 
-    return update.commit() || FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);
+    return update_.commit() || FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);
 }
 
 bool PackRun::finishOutput()

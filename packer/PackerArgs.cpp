@@ -37,12 +37,15 @@ PackerArgs parsePackerArgs(const std::vector<std::string>& args, LeadBytePredica
     return result;
 }
 
-bool isPlainFileName(const std::string& name)
+bool isPlainFileName(const std::string& name, LeadBytePredicate isLead)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || std::strchr("<>:\"/\\|?*", c))
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (isLead(c) && i + 1 < name.size())
+            ++i;
+        else if (c < 0x20 || std::strchr("<>:\"/\\|?*", c))
             return false;
     }
     // Windows drops trailing dots and spaces, which would name another file.

@@ -26,4 +26,5 @@ size_t findLastBackslash(const std::string& text, LeadBytePredicate isLead = isG
 
 // A plain file name that stays inside the output folder: not empty, not "."
 // or "..", no path separator, drive colon, wildcard or control character.
-bool isPlainFileName(const std::string& name);
+// Trail bytes of double-byte characters are part of their character.
+bool isPlainFileName(const std::string& name, LeadBytePredicate isLead = isGbkLeadByte);

@@ -25,6 +25,16 @@ bool readExactly(HANDLE file, uint8_t* into, uint64_t size)
     return true;
 }
 
+// False after telling that the resource update could not be begun; `lastError`
+// is the system's code from then.
+bool updateIsOpen(HANDLE update, DWORD lastError)
+{
+    if (update)
+        return true;
+    showPackerMessage("打开文件Install.exe失败！代码：" + std::to_string(lastError), "出错");
+    return false;
+}
+
 } // namespace
 
 bool readWholeFile(HANDLE file, uint64_t limit, std::vector<uint8_t>& bytes)
@@ -47,11 +57,8 @@ int64_t fileSize(const std::string& path)
 
 bool WriteBytesResource(HANDLE update, const std::string& name, const uint8_t* data, uint32_t size)
 {
-    DWORD lastError = GetLastError();
-    if (!update) {
-        showPackerMessage("打开文件Install.exe失败！代码：" + std::to_string(lastError), "出错");
+    if (!updateIsOpen(update, GetLastError()))
         return false;
-    }
     if (size == 0)
         return false;
     return UpdateResourceA(update, MAKEINTRESOURCEA(kResourceTypeInstallData), name.c_str(), 0,
@@ -60,11 +67,8 @@ bool WriteBytesResource(HANDLE update, const std::string& name, const uint8_t* d
 
 bool WriteFileResource(HANDLE update, const std::string& name, const std::string& path)
 {
-    DWORD lastError = GetLastError();
-    if (!update) {
-        showPackerMessage("打开文件Install.exe失败！代码：" + std::to_string(lastError), "出错");
+    if (!updateIsOpen(update, GetLastError()))
         return false;
-    }
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) {
@@ -78,8 +82,7 @@ bool WriteFileResource(HANDLE update, const std::string& name, const std::string
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(size.QuadPart)]);
     if (!bytes || !readExactly(file.get(), bytes.get(), uint64_t(size.QuadPart)))
         return false;
-    return UpdateResourceA(update, MAKEINTRESOURCEA(kResourceTypeInstallData), name.c_str(), 0,
-                           bytes.get(), DWORD(size.QuadPart)) != FALSE;
+    return WriteBytesResource(update, name, bytes.get(), uint32_t(size.QuadPart));
 }
 
 bool WriteIconResources(const std::string& path, HANDLE update, std::vector<IconImage>* images)

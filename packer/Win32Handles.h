@@ -62,15 +62,25 @@ public:
     ResourceUpdate() = default;
     explicit ResourceUpdate(HANDLE h) : h_(h) {}
     ResourceUpdate(ResourceUpdate&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    ResourceUpdate& operator=(ResourceUpdate&& o) noexcept
+    {
+        if (this != &o) {
+            discard();
+            h_ = std::exchange(o.h_, nullptr);
+        }
+        return *this;
+    }
     ResourceUpdate(const ResourceUpdate&) = delete;
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
-    ~ResourceUpdate()
-    {
-        if (h_)
-            EndUpdateResourceA(h_, TRUE);
-    }
+    ~ResourceUpdate() { discard(); }
 
     HANDLE get() const { return h_; }
+    // Drops the queued changes; the file stays as it was.
+    void discard()
+    {
+        if (h_)
+            EndUpdateResourceA(std::exchange(h_, nullptr), TRUE);
+    }
     bool commit()
     {
         HANDLE h = std::exchange(h_, nullptr);

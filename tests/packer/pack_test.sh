@@ -68,4 +68,26 @@ pack "$d"
   --version 2.5.1.0 || fail "independent reader, second pack"
 [ "$(listing "$d/output")" = setup.exe ] || fail "output holds: $(listing "$d/output")"
 
+echo "== a Chinese setup name, an icon without images; the packed installer reads its own configuration"
+d=$work/named
+new_folder "$d"
+# "昞" is one GBK character whose trail byte is a backslash.
+head -c 100000 /dev/urandom >"$d/data/昞.exe"
+printf '\0\0\1\0\0\0' >"$d/data/empty.ico"
+# No "neededSpace": the installer fails on it, which its template's own copy would not.
+printf '{"options": null, "pics": [{"name": "icon", "path": "data/empty.ico"}]}' >"$d/data/config.json"
+printf '[[1056, "CONFIG.JSON", "%s"], [1056, "SETUP.EXE", "%s"]]' "$d/data/config.json" \
+  "$d/data/昞.exe" >"$d/manifest.json"
+pack "$d" 'data\昞.exe'
+[ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+[ "$(listing "$d/output")" = 昞.exe ] || fail "output holds: $(listing "$d/output")"
+out=$d/output/昞.exe
+/usr/bin/python3 "$here/check_pack.py" "$out" "$d/data/Ondrel.exe" "$d/manifest.json" \
+  || fail "independent reader"
+# The template's group and images still make the icon.
+wrun "$lookup" icons "$(winpath "$out")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
+wrun "$driver" 30000 "$(winpath "$out")" >"$d/installer.out" </dev/null 2>/dev/null
+[ "$(tr -d '\r' <"$d/installer.out" | tr '\t' '|')" = "$(printf 'BOX|错误|读取neededSpace出错。|error\nEXIT|100')" ] \
+  || fail "packed installer: $(cat "$d/installer.out")"
+
 finish

@@ -34,10 +34,13 @@ TEST(PackerArgs, Table)
 
 TEST(PackerArgs, PlainFileNames)
 {
-    for (const char* ok : {"setup.exe", "game_setup.exe", "\xd3\xce\xcf\xb7.exe", "a b.exe"})
+    // 0x95 0x5C and 0xD5 0x7C are double-byte characters whose trail bytes
+    // are a backslash and a bar.
+    for (const char* ok : {"setup.exe", "game_setup.exe", "\xd3\xce\xcf\xb7.exe", "a b.exe",
+                           "\x95\\.exe", "\xd5|.exe"})
         EXPECT_TRUE(isPlainFileName(ok)) << ok;
     for (const char* bad : {"", ".", "..", "../x.exe", "a/b.exe", "D:x.exe", "a\\b", "x.exe.",
-                            "x.exe ", "a*.exe", "a\x01.exe"})
+                            "x.exe ", "a*.exe", "a\x01.exe", "\x95\\\\x.exe"})
         EXPECT_FALSE(isPlainFileName(bad)) << bad;
 }
 
