@@ -230,14 +230,13 @@ void runReceiver(RecvContext& ctx)
     snprintf(ip, sizeof ip, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 
     // htons would quietly wrap a port out of range onto another one.
-    const int error = ctx.port < 0 || ctx.port > 65535
-                          ? WSAEADDRNOTAVAIL
-                          : (address.sin_port = htons(static_cast<u_short>(ctx.port)),
-                             connectWithTimeout(ctx, socket->get(), address));
-    if (error == kStopped) {
-        endReceiver(ctx, {});
-        return;
+    int error = WSAEADDRNOTAVAIL;
+    if (ctx.port >= 0 && ctx.port <= 65535) {
+        address.sin_port = htons(static_cast<u_short>(ctx.port));
+        error = connectWithTimeout(ctx, socket->get(), address);
     }
+    if (error == kStopped)
+        return; // the node gave up first, or the process ends
     if (error != 0) {
         endReceiver(ctx, textNotification(NOTIFY_CONNECT_FAILED, "connect failed: errono = %i, addr = \"%s\", ip = %s",
                                           error, host.c_str(), ip));
@@ -246,8 +245,10 @@ void runReceiver(RecvContext& ctx)
 
     {
         std::lock_guard<Win32Mutex> hold(ctx.mutex);
-        if (ctx.state == kStopAsked || processExiting)
+        if (ctx.state == kStopAsked || processExiting) {
+            socket->shutdownBoth();
             return;
+        }
         ctx.socket = socket;
         SocketNotification connected;
         connected.type = NOTIFY_CONNECTED;
@@ -279,8 +280,10 @@ void runReceiver(RecvContext& ctx)
         batch.push_back(std::move(packet));
     };
     for (;;) {
-        if (stopAsked(ctx))
+        if (stopAsked(ctx)) {
+            socket->shutdownBoth(); // the peer sees the end also at process exit
             return;
+        }
         const int ready = waitFor(socket->get(), false);
         if (ready == 0)
             continue;
