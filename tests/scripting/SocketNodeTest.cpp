@@ -220,4 +220,23 @@ TEST(SocketNode, DeletedWhileItsThreadsRun)
     EXPECT_EQ(rec.packets().size(), 0u);
 }
 
+TEST(SocketNode, ClosedAtEveryStageOfItsLife)
+{
+    // Closes land before, during and after connecting and amid traffic, so
+    // that the threads meet the close at every point of their loops.
+    ASSERT_TRUE(workersEnd());
+    const std::string f = frame(std::string(3000, 'q'));
+    for (unsigned i = 0; i < 40; ++i) {
+        Connection conn("127.0.0.1", peerPort("ECHO"));
+        for (int k = 0; k < 5; ++k)
+            conn.node->send(f.data(), static_cast<int>(f.size()));
+        pumpFor(i % 20);
+        const size_t seen = conn.rec.notes.size();
+        conn.node->close();
+        conn.node->update(0);
+        EXPECT_EQ(conn.rec.notes.size(), seen);
+    }
+    EXPECT_TRUE(workersEnd(3000));
+}
+
 } // namespace
