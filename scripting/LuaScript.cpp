@@ -1,6 +1,7 @@
 #include "scripting/LuaScript.h"
 
 #include "scripting/AppModule.h"
+#include "scripting/ClientSocketModule.h"
 #include "scripting/LuaLog.h"
 #include "scripting/LuaPrint.h"
 #include "scripting/ResourceSearcher.h"
@@ -33,7 +34,7 @@ const luaL_Reg standardLibraries[] = {
 const luaL_Reg preloadedModules[] = {
     {"lpeg", luaopen_lpeg},
     {"sproto.core", luaopen_sproto_core},
-    // "clientsocket" (luaopen_clientsocket) belongs here, with the socket module.
+    {"clientsocket", luaopen_clientsocket},
     {"cjson", luaopen_cjson},
     {"app", luaopen_app},
     {nullptr, nullptr},
