@@ -215,6 +215,10 @@ function host:dispatch(...)
 end
 
 function host:attach(sp)
+    -- Sessions hold types of sp: the host keeps sp alive for them, also
+    -- when the caller lets go of the request function.
+    self.__attached = self.__attached or {}
+    self.__attached[sp] = true
     return function(name, args, session, ud)
         local p = queryproto(sp, name)
         local message = encodeHeader(self.__package, p.tag, session, ud)

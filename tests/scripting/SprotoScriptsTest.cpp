@@ -312,6 +312,29 @@ TEST_F(SprotoScripts, FailedMessagesLeaveTheSessionsAlone)
     )lua"), "");
 }
 
+TEST_F(SprotoScripts, PendingSessionsKeepTheirSchemaAlive)
+{
+    // The caller lets go of the request function and its schema while an
+    // answer is awaited; the session's response type must stay valid.
+    EXPECT_EQ(run(R"lua(
+        local client = sproto.new(parser.parse(schema.s2c)):host()
+        local probe = setmetatable({}, {__mode = "v"})
+        local function send()
+            local sp = sproto.new(parser.parse(schema.c2s))
+            probe.sp = sp
+            client:attach(sp)("unit_test", {}, 4)
+        end
+        send()
+        collectgarbage() collectgarbage()
+        assert(probe.sp, "the attached schema was collected")
+        local other = sproto.new(parser.parse(schema.s2c)):host()
+        local server = sproto.new(requestBundle):host()
+        local _, _, _, respond = server:dispatch(other:attach(sproto.new(requestBundle))("unit_test", {}, 4))
+        local kind, session, body = client:dispatch(respond({error_code = 3}))
+        assert(kind == "RESPONSE" and session == 4 and body.error_code == 3)
+    )lua"), "");
+}
+
 TEST_F(SprotoScripts, LoaderSharesSchemasThroughSlots)
 {
     EXPECT_EQ(run(R"lua(
