@@ -167,6 +167,47 @@ TEST_F(SprotoScripts, ParseErrorsNameTheirCause)
     )lua"), "");
 }
 
+TEST_F(SprotoScripts, MutatedSchemasCompileOrFailWithAMessage)
+{
+    // Damaged texts either give a bundle that the reader takes, or one of
+    // the parser's own messages; never a script fault.
+    EXPECT_EQ(run(R"lua(
+        local base = [[
+.package { type 0 : integer session 1 : integer }
+.item { id 0 : integer name 1 : string .sub { x 0 : *boolean } s 2 : sub }
+.bag { items 0 : *item(id) more 1 : *item.sub }
+get 1 { request { a 0 : *string } response bag }
+ping 2 {}
+]]
+        local known = {"^syntax error at %[", "^redefined ", "^redefine ", "^Map key ", "^Undefined ",
+            "^Invalid map index :", "^Protocols need", "integer overflow"}
+        local pieces = {" ", "\n", "{", "}", ".", ":", "*", "(", ")", "#", "0", "7", "a", "item", "sub",
+            "integer", "request", "response"}
+        math.randomseed(7)
+        local compiled = 0
+        for _ = 1, 3000 do
+            local t = base
+            for _ = 1, math.random(1, 3) do
+                local i, p = math.random(1, #t), pieces[math.random(#pieces)]
+                local op = math.random(3)
+                if op == 1 then t = t:sub(1, i - 1) .. t:sub(i + 1)
+                elseif op == 2 then t = t:sub(1, i - 1) .. p .. t:sub(i)
+                else t = t:sub(1, i - 1) .. p .. t:sub(i + #p) end
+            end
+            local ok, r = pcall(parser.parse, t)
+            if ok then
+                compiled = compiled + 1
+                assert(r == "\0\0" or core.newproto(r), "bundle refused for: " .. t)
+            else
+                local mine = false
+                for _, k in ipairs(known) do mine = mine or tostring(r):find(k) ~= nil end
+                assert(mine, tostring(r) .. " for: " .. t)
+            end
+        end
+        assert(compiled > 100, "too few texts compiled: " .. compiled)
+    )lua"), "");
+}
+
 TEST_F(SprotoScripts, DumpPrintsHexRows)
 {
     ASSERT_EQ(run(R"lua(parser.dump(string.rep("\1", 17) .. "\171"))lua"), "");
