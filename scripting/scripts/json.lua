@@ -1,0 +1,3 @@
+-- JSON for the scripts: the built-in lua-cjson (integral numbers decode as
+-- integers).
+return require "cjson"
