@@ -299,7 +299,8 @@ protected:
         im_.setSetupDir(dir_);
         im_.setExtraSetupParams("-fake_exit 0");
         pathA_ = dir_ + "game A";
-        pathB_ = dir_ + "game B";
+        // Its last character's trail byte in code page 936 is 0x5C.
+        pathB_ = dir_ + "game 奬";
         im_.setCommandLinePath(pathA_.c_str());
         im_.setInstallPath(pathB_.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, kInstallPathKey);

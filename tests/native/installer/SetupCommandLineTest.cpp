@@ -174,6 +174,12 @@ TEST(SpreaderCode, FromTheInstallersFileName)
         if (c.found)
             EXPECT_EQ(code, c.code) << c.path;
     }
+    // In code page 936 0x8A 0x5C is one character (奬), not a backslash.
+    std::string code;
+    EXPECT_TRUE(spreaderFromFileName("C:\\\x8A\x5C\\Ondrel.7\x8A\x5C" "8.dl2.exe", code, gbkLeadByte));
+    EXPECT_EQ(code, "7\x8A\x5C" "8");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C", gbkLeadByte), "\x8A\x5C");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C\\", gbkLeadByte), "");
     EXPECT_EQ(splitString("a..b."), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(splitString(""), (std::vector<std::string>{""}));
 }
