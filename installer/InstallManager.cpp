@@ -220,6 +220,9 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
 
 void InstallManager::Impl::onInstallSucceeded()
 {
+    // The game is where the setup program put it; the finish page starts it
+    // from the install path.
+    installPath = launchedInstallPath;
     writeChannelFiles();
     saveInstallPath(launchedInstallPath.c_str());
     if (config.silentInstall)

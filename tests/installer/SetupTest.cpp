@@ -361,6 +361,7 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     }
     EXPECT_FALSE(exists(pathB_));
     EXPECT_EQ(stored(), pathA_);
+    EXPECT_EQ(im_.getInstallPath(), pathA_); // where the finish page finds the game
 
     Lines args = readLines(pathA_ + "\\fake_setup_args.txt");
     ASSERT_GE(args.size(), 11u);
@@ -378,6 +379,7 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(Lines(args.end() - 2, args.end()), (Lines{"-fake_exit", "0"}));
 
     // Custom: the chosen path B.
+    im_.setInstallPath(pathB_.c_str());
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_CUSTOM));
     ASSERT_TRUE(pumpUntil([&] { return completions_.count == 2; }, 30000));
     EXPECT_TRUE(exists(data(pathB_) + "channel.txt"));
