@@ -102,13 +102,59 @@ std::string utf8(const std::string& ansi)
     return wideToUtf8(ansiToWide(ansi.c_str()).c_str());
 }
 
+void removeTree(const std::string& dir) // ends with a backslash
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(dir + name + "\\");
+            else
+                DeleteFileA((dir + name).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+// The folders this run made under the test prefix's temporary folder,
+// removed when it ends, whatever its result.
+class ScratchFolders : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        takeExtractedSetupGuard(); // a failed test may have left it
+        for (const std::string& dir : ours)
+            removeTree(dir);
+        for (const std::string& dir : shared) {
+            DeleteFileA((dir + "SETUP.EXE").c_str()); // an extraction's, guarded while in use
+            RemoveDirectoryA(dir.c_str());            // only once empty
+        }
+        ours.clear();
+        shared.clear();
+    }
+    static std::vector<std::string> ours;   // made for this process alone
+    static std::vector<std::string> shared; // stamp folders, the same for all within a millisecond
+};
+std::vector<std::string> ScratchFolders::ours;
+std::vector<std::string> ScratchFolders::shared;
+testing::Environment* const scratchFolders = testing::AddGlobalTestEnvironment(new ScratchFolders);
+
 std::string freshFolder()
 {
-    std::string dir;
-    EXPECT_TRUE(InstallManager::makeTempDir(dir));
-    // Two calls within one millisecond give one folder: keep them apart.
-    dir += std::to_string(GetTickCount64()) + "\\";
+    std::string stamp;
+    EXPECT_TRUE(InstallManager::makeTempDir(stamp));
+    // Two calls within one millisecond give one folder, also in two test
+    // programs: keep them apart.
+    const std::string dir =
+        stamp + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
+    ScratchFolders::ours.push_back(dir);
+    ScratchFolders::shared.push_back(stamp);
     return dir;
 }
 
@@ -168,6 +214,7 @@ TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
     ASSERT_TRUE(im.getConfig().installerInRes);
     ExtractState = 0;
     im.prepareEmbeddedSetup();
+    ScratchFolders::shared.push_back(im.setupDir());
     ASSERT_TRUE(waitForExtraction(30000));
     ASSERT_EQ(ExtractState.load(), 1);
 
