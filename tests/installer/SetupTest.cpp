@@ -281,7 +281,7 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
         return all;
     };
     const LaunchCase cases[] = {
-        {"documented example", {}, pf,
+        {"one-key install without arguments", {}, pf,
          plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false", mt})},
         {"path ending in a backslash", {}, "D:\\",
          plus({"-installPath", "D:\\", "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame",

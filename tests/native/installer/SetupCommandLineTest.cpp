@@ -143,7 +143,7 @@ const LaunchCase kLaunches[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SetupCommandLine, testing::ValuesIn(kLaunches),
                          [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
-TEST(SetupCommandLine, TheDocumentedExampleVerbatim)
+TEST(SetupCommandLine, OneKeyInstallWithoutArgumentsVerbatim)
 {
     SetupLaunch l = launchWith({});
     EXPECT_EQ(composeSetupCommandLine(l).commandLine,
