@@ -17,7 +17,10 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -90,6 +93,15 @@ Lines readLines(const std::string& path)
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(text.substr(start, nl - start));
     return lines;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
 }
 
 bool exists(const std::string& path)
@@ -183,6 +195,23 @@ struct Alarm : EventListener {
     void onEvent(const char*, const char*, intptr_t, intptr_t) override { action(); }
     Timer timer{"alarmTimer"};
     std::function<void()> action;
+};
+
+// Confirms every message box of this thread from inside its modal loop, so
+// that a box the test does not expect fails it instead of blocking it.
+struct BoxCloser {
+    static BOOL CALLBACK close(HWND w, LPARAM count)
+    {
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0) {
+            ++*reinterpret_cast<int*>(count);
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
+    int boxes = 0;
+    Alarm alarm{100, [this] { EnumThreadWindows(GetCurrentThreadId(), close, reinterpret_cast<LPARAM>(&boxes)); }};
 };
 
 constexpr int kNoQuit = -1000;
@@ -370,12 +399,21 @@ protected:
         DestroyWindow(window_);
         im_.setSilentInstall(false);
     }
+    // The registry value, checked to be REG_SZ with its terminating zero.
     std::string stored()
     {
         RegistryKey key;
         std::string value = "(none)";
-        if (key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ))
-            key.readString(kInstallPathValue, value, 32767);
+        if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+            return value;
+        DWORD type = 0, size = 0;
+        HKEY raw = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kInstallPathKey, 0, KEY_READ, &raw) == ERROR_SUCCESS) {
+            RegQueryValueExA(raw, kInstallPathValue, nullptr, &type, nullptr, &size);
+            RegCloseKey(raw);
+        }
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(size, value.size() + 1);
         return value;
     }
     static std::string data(const std::string& path) { return path + "\\Trolen_Data\\StreamingAssets\\"; }
@@ -388,6 +426,7 @@ protected:
 
 TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
 {
+    BoxCloser unexpected;
     // One-key: the setup gets the default path A although the option page
     // last chose B, and the channel files and the registry follow the setup.
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
@@ -425,12 +464,36 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(valueOf("-startGame"), "false");
     EXPECT_EQ(Lines(args.end() - 2, args.end()), (Lines{"-fake_exit", "0"}));
 
-    // Custom: the chosen path B.
+    // Custom: the chosen path B, where a longer channel file is replaced.
     im_.setInstallPath(pathB_.c_str());
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, data(pathB_).c_str(), nullptr), ERROR_SUCCESS);
+    writeFile(data(pathB_) + "channel.txt", "an older and longer channel");
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_CUSTOM));
     ASSERT_TRUE(pumpUntil([&] { return completions_.count == 2; }, 30000));
-    EXPECT_TRUE(exists(data(pathB_) + "channel.txt"));
+    ASSERT_TRUE(readFile(data(pathB_) + "channel.txt", channel));
+    EXPECT_EQ(channel, "7k7k-1001");
     EXPECT_EQ(stored(), pathB_);
+    EXPECT_EQ(unexpected.boxes, 0);
+}
+
+TEST_F(SetupRun, RunningSetupIsWaitedFor)
+{
+    // Still running (exit code 259): the check goes on ticking, nothing ends.
+    const std::string name = "OndrelFakeSetupHold" + std::to_string(GetCurrentProcessId());
+    BoxCloser unexpected;
+    HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    ASSERT_NE(hold, nullptr);
+    im_.setExtraSetupParams("-fake_hold " + name);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([] { return !progress.empty(); }, 30000)); // it has started
+    pumpFor(1000); // five checks
+    EXPECT_EQ(completions_.count, 0);
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    SetEvent(hold);
+    EXPECT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    CloseHandle(hold);
+    EXPECT_EQ(unexpected.boxes, 0);
 }
 
 TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
@@ -466,6 +529,7 @@ TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
 
 TEST_F(SetupRun, SilentSuccessQuitsWith0)
 {
+    BoxCloser unexpected;
     im_.setSilentInstall(true);
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
     EXPECT_EQ(runUntilQuit(30000), EXIT_FINISHED);
@@ -476,6 +540,7 @@ TEST_F(SetupRun, SilentSuccessQuitsWith0)
     auto it = std::find(args.begin(), args.end(), "-silentInstall");
     ASSERT_NE(it, args.end());
     EXPECT_EQ(*(it + 1), "true");
+    EXPECT_EQ(unexpected.boxes, 0);
 }
 
 TEST_F(SetupRun, MissingProgramIsNotStarted)
