@@ -321,9 +321,11 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
         {"notify window replaced", {{"-notify_wnd", "Parent"}}, pf,
          plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false",
                mt})},
-        {"blanks and quotes", {{"-my key", "say \"hi\" \\"}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}}, pf,
+        // 奬 ends in the byte 0x5C in code page 936.
+        {"blanks, quotes and trail bytes",
+         {{"-my key", "say \"hi\" \\"}, {"-tail", "D:\\奬"}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}}, pf,
          plus({"-installPath", pf, "-my key", "say \"hi\" \\", "-notify_wnd", u8"Vormel安装42", "-silentInstall",
-               "false", "-startGame", "false", "/path", "F:\\A B", u8"表\\", mt})},
+               "false", "-startGame", "false", "-tail", u8"D:\\奬", "/path", "F:\\A B", u8"表\\", mt})},
     };
     for (const LaunchCase& c : cases) {
         SetupLaunch launch;
