@@ -478,6 +478,22 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(unexpected.boxes, 0);
 }
 
+TEST_F(SetupRun, EmbeddedSetupIsExtractedAndRunToCompletion)
+{
+    BoxCloser unexpected;
+    ExtractState = 0;
+    im_.prepareEmbeddedSetup();
+    ScratchFolders::shared.push_back(im_.setupDir());
+    ASSERT_TRUE(waitForExtraction(30000));
+    ASSERT_EQ(ExtractState.load(), 1);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    EXPECT_TRUE(exists(data(pathA_) + "channel.txt"));
+    // Held unchangeable only while the setup program ran.
+    EXPECT_TRUE(DeleteFileA((im_.setupDir() + "SETUP.EXE").c_str()));
+    EXPECT_EQ(unexpected.boxes, 0);
+}
+
 TEST_F(SetupRun, RunningSetupIsWaitedFor)
 {
     // Still running (exit code 259): the check goes on ticking, nothing ends.
