@@ -323,9 +323,10 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
                mt})},
         // 奬 ends in the byte 0x5C in code page 936.
         {"blanks, quotes and trail bytes",
-         {{"-my key", "say \"hi\" \\"}, {"-tail", "D:\\奬"}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}}, pf,
+         {{"-my key", "say \"hi\" \\"}, {"-tail", "D:\\奬"}, {"-x", ""}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}},
+         pf,
          plus({"-installPath", pf, "-my key", "say \"hi\" \\", "-notify_wnd", u8"Vormel安装42", "-silentInstall",
-               "false", "-startGame", "false", "-tail", u8"D:\\奬", "/path", "F:\\A B", u8"表\\", mt})},
+               "false", "-startGame", "false", "-tail", u8"D:\\奬", "-x", "", "/path", "F:\\A B", u8"表\\", mt})},
     };
     for (const LaunchCase& c : cases) {
         SetupLaunch launch;
