@@ -7,8 +7,7 @@
 #include <string>
 
 // Tells the lead byte of a double-byte character in the ANSI code page: its
-// trail byte may be 0x5C or 0x22 and is not a backslash or a quote. Null for
-// single-byte text.
+// trail byte may be 0x5C and is then no backslash. Null for single-byte text.
 using LeadBytePredicate = bool (*)(unsigned char);
 
 // With always set, the argument is quoted even when it needs no quotes.

@@ -60,7 +60,8 @@ void admitSetupProgress()
 std::string inFolder(const std::string& folder, const char* relative)
 {
     std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+    // Not path.back(): the trail byte of a double-byte character may be 0x5C.
+    if (!path.empty() && *fileNamePart(path.c_str(), isLeadByte) != '\0')
         path += '\\';
     return path + relative;
 }
@@ -219,6 +220,9 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
 
 void InstallManager::Impl::onInstallSucceeded()
 {
+    // The game is where the setup program put it; the finish page starts it
+    // from the install path.
+    installPath = launchedInstallPath;
     writeChannelFiles();
     saveInstallPath(launchedInstallPath.c_str());
     if (config.silentInstall)
@@ -237,7 +241,7 @@ void InstallManager::Impl::writeChannelFiles()
     if (n == 0 || n >= module.size())
         return;
     std::string code;
-    if (spreaderFromFileName(module.data(), code))
+    if (spreaderFromFileName(module.data(), code, isLeadByte))
         writeBytes(data + "spreader.txt", code);
 }
 

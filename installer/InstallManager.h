@@ -76,12 +76,12 @@ public:
     void setExtraSetupParams(const std::string& params);
 
     // Starts setupDir + "setup.exe" silently with the composed command line
-    // and watches it every 200 ms: exit code 0 writes the channel files and
-    // the registry value into the folder the setup was given and fires
-    // "EVENT_INSTALL_COMPLETE" (a silent install quits with 0 instead), any
-    // other code reports the failure and quits with 103. False when the
-    // process could not be created. The progress goes to the top-level
-    // window titled notifyTitle.
+    // and watches it every 200 ms: exit code 0 makes the folder the setup was
+    // given the install path, writes the channel files and the registry value
+    // for it and fires "EVENT_INSTALL_COMPLETE" (a silent install quits with
+    // 0 instead), any other code reports the failure and quits with 103.
+    // False when the process could not be created. The progress goes to the
+    // top-level window titled notifyTitle.
     bool runSetup(const char* notifyTitle, InstallMode mode);
 
     InstallState state = STATE_READY;

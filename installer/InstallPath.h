@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-
 // The key is one key whose name holds the slashes, right below HKCU.
 constexpr const char* kInstallPathKey = "Software//tavitrolen//install";
 constexpr const char* kInstallPathValue = "installPath";

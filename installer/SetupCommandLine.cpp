@@ -19,7 +19,9 @@ SetupCommand composeSetupCommandLine(const SetupLaunch& launch, LeadBytePredicat
     for (const auto& option : options) {
         line += ' ';
         line += quoteArgument(option.first, false, isLeadByte);
-        if (!option.second.empty()) {
+        // A switch takes its value also when it is empty: the setup program
+        // would otherwise take the next key for it.
+        if (!option.second.empty() || option.first.compare(0, 1, "-") == 0) {
             line += ' ';
             line += quoteArgument(option.second, true, isLeadByte);
         }

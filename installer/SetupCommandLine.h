@@ -26,5 +26,6 @@ struct SetupCommand {
 // ascending byte order of the keys (the installer's arguments without
 // "/verysilent", with "-notify_wnd", "-startGame", "-silentInstall" and,
 // unless given, "-installPath"), then the extra switches. Every key and
-// value reaches the setup program as exactly the string it is here.
+// value reaches the setup program as exactly the string it is here; a key
+// beginning with '-' is always followed by its value, also an empty one.
 SetupCommand composeSetupCommandLine(const SetupLaunch& launch, LeadBytePredicate isLeadByte = nullptr);

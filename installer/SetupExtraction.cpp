@@ -88,14 +88,14 @@ bool extractResource(const char* name, const char* folder, ScopedHandle& guard)
 
 void startExtractThread(const std::string& folder)
 {
-    auto* request = new ExtractRequest{"SETUP.EXE", folder};
-    HANDLE thread = CreateThread(nullptr, 0, extractThreadProc, request, 0, nullptr);
-    if (!thread) {
-        delete request;
+    auto request = std::make_unique<ExtractRequest>(ExtractRequest{"SETUP.EXE", folder});
+    // Nobody waits for the thread: its handle is closed at once.
+    ScopedHandle thread(CreateThread(nullptr, 0, extractThreadProc, request.get(), 0, nullptr));
+    if (!thread.valid()) {
         ExtractState.store(2);
         return;
     }
-    CloseHandle(thread); // nobody waits for it
+    request.release(); // the thread frees it
 }
 
 ScopedHandle takeExtractedSetupGuard()

@@ -1,7 +1,5 @@
 #include "installer/SpreaderCode.h"
 
-#include <cstring>
-
 std::vector<std::string> splitString(const char* text)
 {
     std::vector<std::string> parts(1);
@@ -14,15 +12,23 @@ std::vector<std::string> splitString(const char* text)
     return parts;
 }
 
-bool spreaderFromFileName(const char* modulePath, std::string& code)
+const char* fileNamePart(const char* path, LeadBytePredicate isLeadByte)
+{
+    const char* name = path;
+    for (const char* c = path; *c; ++c) {
+        if (isLeadByte && isLeadByte(static_cast<unsigned char>(*c)) && c[1])
+            ++c; // skip the trail byte
+        else if (*c == '\\' || *c == '/')
+            name = c + 1;
+    }
+    return name;
+}
+
+bool spreaderFromFileName(const char* modulePath, std::string& code, LeadBytePredicate isLeadByte)
 {
     if (!modulePath)
         return false;
-    const char* name = modulePath;
-    for (const char* c = modulePath; *c; ++c)
-        if (*c == '\\' || *c == '/')
-            name = c + 1;
-    std::vector<std::string> parts = splitString(name);
+    std::vector<std::string> parts = splitString(fileNamePart(modulePath, isLeadByte));
     if (parts.size() < 4)
         return false;
     if (parts[parts.size() - 2].compare(0, 2, "dl") != 0)

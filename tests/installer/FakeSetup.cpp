@@ -3,7 +3,8 @@
 // the install folder's fake_setup_args.txt, creates the game's data folder
 // "Trolen_Data\StreamingAssets" under "-installPath" (unless "-fake_no_data"),
 // posts the progress message (50, 100) and (100, 100) to the window titled
-// "-notify_wnd", and exits with the code given by "-fake_exit" (default 0).
+// "-notify_wnd", waits (at most 30 s) until the named event "-fake_hold" is
+// set, and exits with the code given by "-fake_exit" (default 0).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -31,7 +32,7 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 90;
-    std::wstring installPath, notifyTitle, record;
+    std::wstring installPath, notifyTitle, record, hold;
     int exitCode = 0;
     bool makeData = true;
     std::string lines;
@@ -49,6 +50,8 @@ int main()
             exitCode = _wtoi(next.c_str());
         else if (a == L"-fake_no_data")
             makeData = false;
+        else if (a == L"-fake_hold")
+            hold = next;
     }
     LocalFree(argv);
 
@@ -74,6 +77,12 @@ int main()
         if (HWND w = FindWindowW(nullptr, notifyTitle.c_str())) {
             PostMessageW(w, 6365, 50, 100);
             PostMessageW(w, 6365, 100, 100);
+        }
+    }
+    if (!hold.empty()) {
+        if (HANDLE e = OpenEventW(SYNCHRONIZE, FALSE, hold.c_str())) {
+            WaitForSingleObject(e, 30000);
+            CloseHandle(e);
         }
     }
     return exitCode;

@@ -17,7 +17,10 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -92,6 +95,15 @@ Lines readLines(const std::string& path)
     return lines;
 }
 
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
 bool exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -102,13 +114,59 @@ std::string utf8(const std::string& ansi)
     return wideToUtf8(ansiToWide(ansi.c_str()).c_str());
 }
 
+void removeTree(const std::string& dir) // ends with a backslash
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(dir + name + "\\");
+            else
+                DeleteFileA((dir + name).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+// The folders this run made under the test prefix's temporary folder,
+// removed when it ends, whatever its result.
+class ScratchFolders : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        takeExtractedSetupGuard(); // a failed test may have left it
+        for (const std::string& dir : ours)
+            removeTree(dir);
+        for (const std::string& dir : shared) {
+            DeleteFileA((dir + "SETUP.EXE").c_str()); // an extraction's, guarded while in use
+            RemoveDirectoryA(dir.c_str());            // only once empty
+        }
+        ours.clear();
+        shared.clear();
+    }
+    static std::vector<std::string> ours;   // made for this process alone
+    static std::vector<std::string> shared; // stamp folders, the same for all within a millisecond
+};
+std::vector<std::string> ScratchFolders::ours;
+std::vector<std::string> ScratchFolders::shared;
+testing::Environment* const scratchFolders = testing::AddGlobalTestEnvironment(new ScratchFolders);
+
 std::string freshFolder()
 {
-    std::string dir;
-    EXPECT_TRUE(InstallManager::makeTempDir(dir));
-    // Two calls within one millisecond give one folder: keep them apart.
-    dir += std::to_string(GetTickCount64()) + "\\";
+    std::string stamp;
+    EXPECT_TRUE(InstallManager::makeTempDir(stamp));
+    // Two calls within one millisecond give one folder, also in two test
+    // programs: keep them apart.
+    const std::string dir =
+        stamp + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
+    ScratchFolders::ours.push_back(dir);
+    ScratchFolders::shared.push_back(stamp);
     return dir;
 }
 
@@ -137,6 +195,23 @@ struct Alarm : EventListener {
     void onEvent(const char*, const char*, intptr_t, intptr_t) override { action(); }
     Timer timer{"alarmTimer"};
     std::function<void()> action;
+};
+
+// Confirms every message box of this thread from inside its modal loop, so
+// that a box the test does not expect fails it instead of blocking it.
+struct BoxCloser {
+    static BOOL CALLBACK close(HWND w, LPARAM count)
+    {
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0) {
+            ++*reinterpret_cast<int*>(count);
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
+    int boxes = 0;
+    Alarm alarm{100, [this] { EnumThreadWindows(GetCurrentThreadId(), close, reinterpret_cast<LPARAM>(&boxes)); }};
 };
 
 constexpr int kNoQuit = -1000;
@@ -168,6 +243,7 @@ TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
     ASSERT_TRUE(im.getConfig().installerInRes);
     ExtractState = 0;
     im.prepareEmbeddedSetup();
+    ScratchFolders::shared.push_back(im.setupDir());
     ASSERT_TRUE(waitForExtraction(30000));
     ASSERT_EQ(ExtractState.load(), 1);
 
@@ -234,7 +310,7 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
         return all;
     };
     const LaunchCase cases[] = {
-        {"documented example", {}, pf,
+        {"one-key install without arguments", {}, pf,
          plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false", mt})},
         {"path ending in a backslash", {}, "D:\\",
          plus({"-installPath", "D:\\", "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame",
@@ -245,9 +321,12 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
         {"notify window replaced", {{"-notify_wnd", "Parent"}}, pf,
          plus({"-installPath", pf, "-notify_wnd", u8"Vormel安装42", "-silentInstall", "false", "-startGame", "false",
                mt})},
-        {"blanks and quotes", {{"-my key", "say \"hi\" \\"}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}}, pf,
+        // 奬 ends in the byte 0x5C in code page 936.
+        {"blanks, quotes and trail bytes",
+         {{"-my key", "say \"hi\" \\"}, {"-tail", "D:\\奬"}, {"-x", ""}, {"/path", ""}, {"F:\\A B", ""}, {"表\\", ""}},
+         pf,
          plus({"-installPath", pf, "-my key", "say \"hi\" \\", "-notify_wnd", u8"Vormel安装42", "-silentInstall",
-               "false", "-startGame", "false", "/path", "F:\\A B", u8"表\\", mt})},
+               "false", "-startGame", "false", "-tail", u8"D:\\奬", "-x", "", "/path", "F:\\A B", u8"表\\", mt})},
     };
     for (const LaunchCase& c : cases) {
         SetupLaunch launch;
@@ -299,7 +378,8 @@ protected:
         im_.setSetupDir(dir_);
         im_.setExtraSetupParams("-fake_exit 0");
         pathA_ = dir_ + "game A";
-        pathB_ = dir_ + "game B";
+        // Its last character's trail byte in code page 936 is 0x5C.
+        pathB_ = dir_ + "game 奬";
         im_.setCommandLinePath(pathA_.c_str());
         im_.setInstallPath(pathB_.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, kInstallPathKey);
@@ -322,12 +402,21 @@ protected:
         DestroyWindow(window_);
         im_.setSilentInstall(false);
     }
+    // The registry value, checked to be REG_SZ with its terminating zero.
     std::string stored()
     {
         RegistryKey key;
         std::string value = "(none)";
-        if (key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ))
-            key.readString(kInstallPathValue, value, 32767);
+        if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+            return value;
+        DWORD type = 0, size = 0;
+        HKEY raw = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kInstallPathKey, 0, KEY_READ, &raw) == ERROR_SUCCESS) {
+            RegQueryValueExA(raw, kInstallPathValue, nullptr, &type, nullptr, &size);
+            RegCloseKey(raw);
+        }
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(size, value.size() + 1);
         return value;
     }
     static std::string data(const std::string& path) { return path + "\\Trolen_Data\\StreamingAssets\\"; }
@@ -340,6 +429,7 @@ protected:
 
 TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
 {
+    BoxCloser unexpected;
     // One-key: the setup gets the default path A although the option page
     // last chose B, and the channel files and the registry follow the setup.
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
@@ -360,6 +450,7 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     }
     EXPECT_FALSE(exists(pathB_));
     EXPECT_EQ(stored(), pathA_);
+    EXPECT_EQ(im_.getInstallPath(), pathA_); // where the finish page finds the game
 
     Lines args = readLines(pathA_ + "\\fake_setup_args.txt");
     ASSERT_GE(args.size(), 11u);
@@ -376,11 +467,52 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(valueOf("-startGame"), "false");
     EXPECT_EQ(Lines(args.end() - 2, args.end()), (Lines{"-fake_exit", "0"}));
 
-    // Custom: the chosen path B.
+    // Custom: the chosen path B, where a longer channel file is replaced.
+    im_.setInstallPath(pathB_.c_str());
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, data(pathB_).c_str(), nullptr), ERROR_SUCCESS);
+    writeFile(data(pathB_) + "channel.txt", "an older and longer channel");
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_CUSTOM));
     ASSERT_TRUE(pumpUntil([&] { return completions_.count == 2; }, 30000));
-    EXPECT_TRUE(exists(data(pathB_) + "channel.txt"));
+    ASSERT_TRUE(readFile(data(pathB_) + "channel.txt", channel));
+    EXPECT_EQ(channel, "7k7k-1001");
     EXPECT_EQ(stored(), pathB_);
+    EXPECT_EQ(unexpected.boxes, 0);
+}
+
+TEST_F(SetupRun, EmbeddedSetupIsExtractedAndRunToCompletion)
+{
+    BoxCloser unexpected;
+    ExtractState = 0;
+    im_.prepareEmbeddedSetup();
+    ScratchFolders::shared.push_back(im_.setupDir());
+    ASSERT_TRUE(waitForExtraction(30000));
+    ASSERT_EQ(ExtractState.load(), 1);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    EXPECT_TRUE(exists(data(pathA_) + "channel.txt"));
+    // Held unchangeable only while the setup program ran.
+    EXPECT_TRUE(DeleteFileA((im_.setupDir() + "SETUP.EXE").c_str()));
+    EXPECT_EQ(unexpected.boxes, 0);
+}
+
+TEST_F(SetupRun, RunningSetupIsWaitedFor)
+{
+    // Still running (exit code 259): the check goes on ticking, nothing ends.
+    const std::string name = "OndrelFakeSetupHold" + std::to_string(GetCurrentProcessId());
+    BoxCloser unexpected;
+    HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    ASSERT_NE(hold, nullptr);
+    im_.setExtraSetupParams("-fake_hold " + name);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([] { return !progress.empty(); }, 30000)); // it has started
+    pumpFor(1000); // five checks
+    EXPECT_EQ(completions_.count, 0);
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    SetEvent(hold);
+    EXPECT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    CloseHandle(hold);
+    EXPECT_EQ(unexpected.boxes, 0);
 }
 
 TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
@@ -416,6 +548,7 @@ TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
 
 TEST_F(SetupRun, SilentSuccessQuitsWith0)
 {
+    BoxCloser unexpected;
     im_.setSilentInstall(true);
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
     EXPECT_EQ(runUntilQuit(30000), EXIT_FINISHED);
@@ -426,6 +559,7 @@ TEST_F(SetupRun, SilentSuccessQuitsWith0)
     auto it = std::find(args.begin(), args.end(), "-silentInstall");
     ASSERT_NE(it, args.end());
     EXPECT_EQ(*(it + 1), "true");
+    EXPECT_EQ(unexpected.boxes, 0);
 }
 
 TEST_F(SetupRun, MissingProgramIsNotStarted)

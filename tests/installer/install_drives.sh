@@ -2,39 +2,50 @@
 # The drive choice on real drives: a copy of the test prefix gets fixed drives
 # made of tmpfs mounts of chosen sizes, an optical drive and a network Z:
 # larger than any of them; the install path is the one the rules give. Needs
-# root for the mounts; everything is undone on any exit.
+# root for the mounts. The checks run in a child bounded well below the
+# suite's time-out (which kills without a trap), so that the mounts and the
+# prefix copy are always undone here.
 set -uo pipefail
 bin=${ONDREL_BINARY_DIR:?}
 tools="$bin/tests/installer"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: the tmpfs drives need root"
-  exit 77
-fi
-work=$(mktemp -d)
-prefix="$work/prefix"
-mounts=()
-cleanup() {
-  WINEPREFIX=$prefix timeout 30 wineserver -k </dev/null >/dev/null 2>&1
-  for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
+if [ "${1:-}" != --checks ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the tmpfs drives need root"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  cleanup() {
+    WINEPREFIX="$work/prefix" timeout 30 wineserver -k </dev/null >/dev/null 2>&1
+    for m in "$work"/mnt/*; do mountpoint -q "$m" && umount -l "$m"; done
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  limit=200
+  timeout $limit bash "$0" --checks "$work"
+  rc=$?
+  [ $rc -eq 124 ] && echo "FAIL: the checks took longer than $limit s"
+  exit $rc
+fi
+
+work=$2
+prefix="$work/prefix"
 cp -a "$bin/wineprefix" "$prefix" || exit 1
 export WINEPREFIX=$prefix ONDREL_WINEPREFIX=$prefix
 . "${ONDREL_SOURCE_DIR:?}/tools/wine-env.sh"
 
-drive() { # letter, tmpfs size
+drive() { # letter, tmpfs size in GB
   mkdir -p "$work/mnt/$1"
-  mount -t tmpfs -o "size=$2" tmpfs "$work/mnt/$1" || exit 1
-  mounts+=("$work/mnt/$1")
+  mount -t tmpfs -o "size=${2}g" tmpfs "$work/mnt/$1" || exit 1
   ln -sfn "$work/mnt/$1" "$prefix/dosdevices/$1:"
 }
-drive d 200g
-drive e 300g
-drive f 300g   # ties with E:, which comes first
-drive g 500g   # optical
-drive z 1000g  # network, the largest of all
+# C: is the host's disk under the prefix copy: every other drive is larger.
+c=$(df --output=avail -BG "$prefix" | tail -1 | tr -dc 0-9)
+drive d $((c + 100))
+drive e $((c + 200))
+drive f $((c + 200))   # ties with E:, which comes first
+drive g $((c + 400))   # optical
+drive z $((c + 900))   # network, the largest of all
 # The programs and the work folder are reached through drives of their own.
 ln -sfn "$tools" "$prefix/dosdevices/y:"
 ln -sfn "$work" "$prefix/dosdevices/x:"
@@ -61,8 +72,7 @@ expect() { # name, expected default path, program
   fi
 }
 
-# The template needs 1000 MB, so twice that in GB: C: (the host's disk) has
-# less free space than D:, E: and F:.
+# The template needs 1000 MB, so twice that in GB.
 expect most_free 'E:\Program Files\vormelplay' 'Y:\install_path_probe.exe'
 
 printf '{"neededSpace": 1e9, "options": null}' >"$work/big.json"
@@ -90,7 +100,7 @@ done
 q wineserver -k
 wait $runner
 if grep -q '^reading config' "$log" && grep -q '^系统PF 目录：C:\\Program Files$' "$log" &&
-   grep -q '^磁盘空间：E: 300.00$' "$log" && ! grep -q '磁盘空间：[GZ]' "$log"; then
+   grep -q "^磁盘空间：E: $((c + 200)).00\$" "$log" && ! grep -q '磁盘空间：[GZ]' "$log"; then
   echo "ok   Ondrel.exe: configuration read, fixed drives measured"
 else
   echo "FAIL Ondrel.exe log:"; cat "$log" 2>/dev/null

@@ -130,6 +130,10 @@ const LaunchCase kLaunches[] = {
      {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
       kTasks},
      kPath},
+    {"EmptySwitchValueStaysWithItsSwitch", {"-x"}, "", false,
+     {"/verysilent", "-installPath", kPath, "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
+      "-x", "", kTasks},
+     kPath},
     {"PathEndingInBackslash", {}, "D:\\", false,
      {"/verysilent", "-installPath", "D:\\", "-notify_wnd", kTitle, "-silentInstall", "false", "-startGame", "false",
       kTasks},
@@ -143,7 +147,7 @@ const LaunchCase kLaunches[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SetupCommandLine, testing::ValuesIn(kLaunches),
                          [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
-TEST(SetupCommandLine, TheDocumentedExampleVerbatim)
+TEST(SetupCommandLine, OneKeyInstallWithoutArgumentsVerbatim)
 {
     SetupLaunch l = launchWith({});
     EXPECT_EQ(composeSetupCommandLine(l).commandLine,
@@ -174,6 +178,12 @@ TEST(SpreaderCode, FromTheInstallersFileName)
         if (c.found)
             EXPECT_EQ(code, c.code) << c.path;
     }
+    // In code page 936 0x8A 0x5C is one character (奬), not a backslash.
+    std::string code;
+    EXPECT_TRUE(spreaderFromFileName("C:\\\x8A\x5C\\Ondrel.7\x8A\x5C" "8.dl2.exe", code, gbkLeadByte));
+    EXPECT_EQ(code, "7\x8A\x5C" "8");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C", gbkLeadByte), "\x8A\x5C");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C\\", gbkLeadByte), "");
     EXPECT_EQ(splitString("a..b."), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(splitString(""), (std::vector<std::string>{""}));
 }
