@@ -27,3 +27,13 @@ TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadBy
     folder.appendInstallFolder = folder.separator == 1;
     return folder;
 }
+
+std::string installPathFromBrowsed(const std::string& chosen, const std::string& installFolder)
+{
+    if (chosen.empty())
+        return "";
+    std::string folder = chosen;
+    if (folder.size() == 3)
+        folder.erase(2);
+    return folder + "\\" + installFolder;
+}

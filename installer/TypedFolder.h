@@ -23,3 +23,8 @@ struct TypedFolder {
 };
 
 TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadByte);
+
+// The install path for a folder picked in the folder browser: a drive root
+// such as D:\ loses its backslash, then the install folder goes below it.
+// Empty when nothing was picked.
+std::string installPathFromBrowsed(const std::string& chosen, const std::string& installFolder);

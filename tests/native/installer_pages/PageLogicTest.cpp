@@ -144,3 +144,14 @@ TEST(OptionSwitches, MergeTasksNamesEachTaskThenRunAfterInstall)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TypedFolder, BrowsedFolderGetsTheInstallFolder)
+{
+    EXPECT_EQ(installPathFromBrowsed("D:\\", "vormelplay"), "D:\\vormelplay");
+    EXPECT_EQ(installPathFromBrowsed("D:\\games", "vormelplay"), "D:\\games\\vormelplay");
+    EXPECT_EQ(installPathFromBrowsed("", "vormelplay"), "");
+}
+
+} // namespace
