@@ -90,6 +90,12 @@ public:
     {
         for (TaviWidget* p : std::initializer_list<TaviWidget*>{welcome, option, install, finish})
             p->setVisible(p == page);
+        // The steps the main window shows with the page.
+        const int step = page == install ? 1 : page == finish ? 2 : 0;
+        while (steps->currentStep() < step)
+            steps->next();
+        while (steps->currentStep() > step)
+            steps->previous();
         impl().invalidate();
     }
     HWND window() const { return hostWindow()->handle(); }
@@ -139,6 +145,9 @@ std::vector<std::string> lines(const std::string& path)
 // What the screen shows of the window, as a PNG under screens/.
 void screenshot(HWND window, const char* name)
 {
+    // The window reaches the X screen a little after the back buffer.
+    GdiFlush();
+    pumpFor(300);
     const std::string dir = windowsPath(envVar("ONDREL_BINARY_DIR")) + "\\tests\\installer_pages\\screens";
     CreateDirectoryA(dir.c_str(), nullptr);
     RECT r = {};
