@@ -662,32 +662,44 @@ TEST_F(Pages, CarouselFadesInHoldsAndCrossfadesToTheNextPicture)
     EXPECT_EQ(page->fade().angle, 0.0f);
     EXPECT_FALSE(closeTo(pixel(px, py), first, 20));
 
+    // Every repaint is recorded, so the check does not depend on how fast
+    // the fade steps run here.
     page->startCarousel(1500);
-    ASSERT_TRUE(pumpUntil([&] { return !page->fade().switching; }, 5000));
-    EXPECT_EQ(page->fade().index, 0);
-    EXPECT_TRUE(closeTo(pixel(px, py), first, 6));
+    auto topOf = [&](int index) {
+        for (const FadeProbe::Sample& s : probe->seen)
+            if (s.index == index && s.angle == 1.570795f)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return topOf(1); }, 30000)) << probe->seen.size() << " repaints seen";
+    page->stopCarousel();
+    bool opaqueFirst = false, halfOut = false, transparent = false, halfIn = false;
+    for (const FadeProbe::Sample& s : probe->seen) {
+        const bool middle = s.angle > 0.4f && s.angle < 1.1f;
+        if (s.index == 0 && s.angle == 1.570795f)
+            opaqueFirst = closeTo(s.pixel, first, 6);
+        if (opaqueFirst && s.index == 0 && middle && !closeTo(s.pixel, first, 10))
+            halfOut = true;
+        if (halfOut && s.angle == 0.0f)
+            transparent = true;
+        if (transparent && s.index == 1 && middle && !closeTo(s.pixel, second, 10))
+            halfIn = true;
+    }
+    EXPECT_TRUE(opaqueFirst) << "picture 0 fades in to opaque";
+    EXPECT_TRUE(halfOut) << "then fades out";
+    EXPECT_TRUE(transparent) << "to nothing";
+    EXPECT_TRUE(halfIn) << "and picture 1 fades in";
+    EXPECT_TRUE(closeTo(pixel(px, py), second, 6));
+
+    // Stopped: nothing moves any more.
+    const CarouselFade held = page->fade();
+    pumpFor(300);
+    EXPECT_EQ(page->fade().angle, held.angle);
+    EXPECT_EQ(page->fade().index, held.index);
     InstallManager::instance().state = STATE_DOWNLOADING;
     page->updateProgress(1050000, 525000);
     InstallManager::instance().state = STATE_READY;
     screenshot(wizard->window(), "install");
-
-    // The period passes: picture 0 fades out, picture 1 fades in and stands.
-    probe->seen.clear();
-    ASSERT_TRUE(pumpUntil([&] { return page->fade().index == 1 && !page->fade().switching; }, 5000));
-    EXPECT_TRUE(closeTo(pixel(px, py), second, 6));
-    bool halfOut = false, halfIn = false, transparent = false;
-    for (const FadeProbe::Sample& s : probe->seen) {
-        const bool middle = s.angle > 0.4f && s.angle < 1.1f;
-        halfOut |= s.index == 0 && middle && !closeTo(s.pixel, first, 10);
-        halfIn |= s.index == 1 && middle && !closeTo(s.pixel, second, 10);
-        transparent |= s.angle == 0.0f;
-    }
-    EXPECT_TRUE(halfOut && halfIn && transparent) << probe->seen.size() << " repaints seen";
-
-    page->stopCarousel();
-    const CarouselFade held = page->fade();
-    pumpFor(300);
-    EXPECT_EQ(page->fade().angle, held.angle);
 }
 
 // ----------------------------------------------------------------- finish
