@@ -185,8 +185,10 @@ void TaviButton::click()
     if (r.minClickInterval > 0) {
         r.minClickTimer.events().subscribe(&r);
         r.minClickTimer.start(static_cast<unsigned>(r.minClickInterval));
+        // A button someone had disabled before the click stays theirs.
+        const bool disabledBefore = r.state == ButtonDisabled && !r.lockHoldsState;
         setState(ButtonDisabled);
-        r.lockHoldsState = true;
+        r.lockHoldsState = !disabledBefore;
     }
     if (r.listener)
         r.listener->actionPerformed(r.command.c_str());

@@ -87,9 +87,11 @@ void TextEffect::Impl::render()
     GdipSetPageUnit(graphics.get(), UnitPixel);
 
     // Wine refuses a null string format with InvalidParameter; the generic
-    // default is what Windows uses for null anyway.
+    // default is what Windows uses for null anyway. It belongs to GDI+, so
+    // a copy of it is what gets deleted.
+    GpStringFormat* generic = nullptr;
     GpStringFormat* rawFormat = nullptr;
-    if (GdipStringFormatGetGenericDefault(&rawFormat) != Ok)
+    if (GdipStringFormatGetGenericDefault(&generic) != Ok || GdipCloneStringFormat(generic, &rawFormat) != Ok)
         rawFormat = nullptr;
     StringFormatHolder format(rawFormat);
 

@@ -1,4 +1,5 @@
 #include "FakeSkinProvider.h"
+#include "WidgetTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "toolkit/TaviButton.h"
@@ -11,17 +12,6 @@
 
 namespace {
 
-struct Recorder : TaviActionListener {
-    void actionPerformed(const char* command) override
-    {
-        commands.push_back(command);
-        if (onAction)
-            onAction();
-    }
-    std::vector<std::string> commands;
-    std::function<void()> onAction;
-};
-
 // A root at (0, 0) with a provider, holding buttons.
 struct Tree {
     Tree()
@@ -32,8 +22,7 @@ struct Tree {
     template <class W>
     W* add(W* widget)
     {
-        root.impl().addChild(widget, static_cast<int>(root.children().size()));
-        return widget;
+        return appendChild(&root, widget);
     }
     FakeSkinProvider host;
     TaviWidget root{"root"};
@@ -206,6 +195,11 @@ TEST(Button, ClickLockDisablesForTheIntervalThenRestoresOnlyItsOwnState)
     // A caller that disables the button during the lock keeps it disabled.
     b->click();
     b->setState(ButtonDisabled);
+    pumpFor(500);
+    EXPECT_EQ(b->state(), ButtonDisabled);
+
+    // So does one that disabled it before a programmatic click.
+    b->click();
     pumpFor(500);
     EXPECT_EQ(b->state(), ButtonDisabled);
 

@@ -1,4 +1,5 @@
 #include "FakeSkinProvider.h"
+#include "WidgetTestSupport.h"
 
 #include "toolkit/TaviCheckBox.h"
 #include "toolkit/TaviWidgetImpl.h"
@@ -16,11 +17,7 @@ struct Tree {
         host.sizes["res/check1.png"] = {39, pictureHeight};
         host.sizes["res/check2.png"] = {39, pictureHeight};
     }
-    TaviCheckBox* add(TaviCheckBox* box)
-    {
-        root.impl().addChild(box, static_cast<int>(root.children().size()));
-        return box;
-    }
+    TaviCheckBox* add(TaviCheckBox* box) { return appendChild(&root, box); }
     FakeSkinProvider host;
     TaviWidget root{"root"};
 };

@@ -2,6 +2,8 @@
 // for the screenshot test: it logs the clicks that reach the backdrop and the
 // button to the file named first, and ends when the file named second
 // appears (or after a minute).
+#include "DemoSupport.h"
+
 #include "toolkit/Event.h"
 #include "toolkit/GdiHolders.h"
 #include "toolkit/MessageLoop.h"
@@ -14,20 +16,11 @@
 #include <windows.h>
 #include <windowsx.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-const char* logPath = nullptr;
-
-void logLine(const std::string& line)
-{
-    if (FILE* f = std::fopen(logPath, "a")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
-}
+using demo::logLine;
 
 class Backdrop : public simpleGUI::Window {
 public:
@@ -95,22 +88,21 @@ public:
 
 class StopWatch : public EventListener {
 public:
-    explicit StopWatch(const char* stopPath) : stopPath_(stopPath), deadline_(GetTickCount64() + 60000)
+    explicit StopWatch(const char* stopPath) : stop_(stopPath, 60000)
     {
         timer_.events().subscribe(this);
         timer_.start(100);
     }
     void onEvent(const char*, const char*, intptr_t, intptr_t) override
     {
-        if (GetFileAttributesA(stopPath_) != INVALID_FILE_ATTRIBUTES || GetTickCount64() > deadline_) {
+        if (stop_.due()) {
             timer_.stop();
             PostQuitMessage(0);
         }
     }
 
 private:
-    const char* stopPath_;
-    ULONGLONG deadline_;
+    demo::StopCheck stop_;
     Timer timer_{"stopTimer"};
 };
 
@@ -120,7 +112,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
-    logPath = argv[1];
+    demo::logPath = argv[1];
     registerWindowClass(GetModuleHandleA(nullptr));
     Backdrop backdrop;
     Root root;

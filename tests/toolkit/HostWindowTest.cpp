@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "toolkit/GdiHolders.h"
@@ -18,11 +19,8 @@
 
 namespace {
 
-class Environment : public testing::Environment {
-public:
-    void SetUp() override { registerWindowClass(GetModuleHandleA(nullptr)); }
-};
-const auto* const env = testing::AddGlobalTestEnvironment(new Environment);
+using windowtest::backBufferPixel;
+using windowtest::closeTo;
 
 using Log = std::vector<std::string>;
 
@@ -74,27 +72,6 @@ private:
 std::unique_ptr<TaviGUISPWnd> host(TaviWidget* root)
 {
     return std::make_unique<TaviGUISPWnd>(nullptr, root, false, false, false, true);
-}
-
-COLORREF pixel(const TaviGUISPWnd& w, int x, int y)
-{
-    simpleGUI::MemoryDC dc(CreateCompatibleDC(nullptr));
-    HGDIOBJ old = SelectObject(dc.get(), w.backBuffer());
-    COLORREF c = GetPixel(dc.get(), x, y);
-    SelectObject(dc.get(), old);
-    return c;
-}
-
-// Decoding and blending may differ by a step or two.
-testing::AssertionResult closeTo(COLORREF actual, COLORREF expected)
-{
-    auto diff = [](int a, int b) { return std::abs(a - b); };
-    if (diff(GetRValue(actual), GetRValue(expected)) <= 3 && diff(GetGValue(actual), GetGValue(expected)) <= 3 &&
-        diff(GetBValue(actual), GetBValue(expected)) <= 3)
-        return testing::AssertionSuccess();
-    char text[64];
-    wsprintfA(text, "got 0x%06X, expected 0x%06X", actual, expected);
-    return testing::AssertionFailure() << text;
 }
 
 } // namespace
@@ -169,12 +146,12 @@ TEST(HostWindow, APictureStickingOutOfTheRepaintAreaDrawsOnlyItsInsideUnscaled)
     auto w = host(&root);
     root.impl().addPicture("RES/BANDS.PNG", 10, 10);
     w->invalidate(20, 0, 180, 100, &root);
-    EXPECT_TRUE(closeTo(pixel(*w, 15, 15), kWhite));    // outside the area: as before
-    EXPECT_TRUE(closeTo(pixel(*w, 25, 15), kBand[0]));  // picture x 15
-    EXPECT_TRUE(closeTo(pixel(*w, 40, 15), kBand[1]));  // picture x 30
-    EXPECT_TRUE(closeTo(pixel(*w, 70, 15), kBand[2]));  // picture x 60
-    EXPECT_TRUE(closeTo(pixel(*w, 105, 15), kBand[3])); // picture x 95
-    EXPECT_TRUE(closeTo(pixel(*w, 115, 15), kWhite));   // past the picture
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 15, 15), kWhite));    // outside the area: as before
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 25, 15), kBand[0]));  // picture x 15
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 40, 15), kBand[1]));  // picture x 30
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 70, 15), kBand[2]));  // picture x 60
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 105, 15), kBand[3])); // picture x 95
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 115, 15), kWhite));   // past the picture
 }
 
 TEST(HostWindow, APicturePartDrawsTheShareOfTheSourceThatIsVisible)
@@ -186,11 +163,11 @@ TEST(HostWindow, APicturePartDrawsTheShareOfTheSourceThatIsVisible)
     // 200 x 100 from the whole 100 x 50 picture, the left half visible.
     root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 200, 100, 0, 0, 100, 50);
     w->invalidate(0, 0, 100, 100, &root);
-    EXPECT_TRUE(closeTo(pixel(*w, 10, 20), kBand[0]));  // source x 5
-    EXPECT_TRUE(closeTo(pixel(*w, 40, 20), kBand[0]));  // source x 20
-    EXPECT_TRUE(closeTo(pixel(*w, 60, 20), kBand[1]));  // source x 30
-    EXPECT_TRUE(closeTo(pixel(*w, 90, 20), kBand[1]));  // source x 45
-    EXPECT_TRUE(closeTo(pixel(*w, 110, 20), kWhite));   // the hidden half is not drawn
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 10, 20), kBand[0]));  // source x 5
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 40, 20), kBand[0]));  // source x 20
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 60, 20), kBand[1]));  // source x 30
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 90, 20), kBand[1]));  // source x 45
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 110, 20), kWhite));   // the hidden half is not drawn
 
     // A source part of no width stretches its one column (of band 1 here);
     // a negative width draws nothing.
@@ -198,9 +175,9 @@ TEST(HostWindow, APicturePartDrawsTheShareOfTheSourceThatIsVisible)
     root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 200, 100, 30, 0, 0, 50);
     root.impl().addPictureRect("RES/BANDS.PNG", 0, 0, 300, 100, 80, 0, -20, 50);
     w->invalidate(0, 0, 300, 100, &root);
-    EXPECT_TRUE(closeTo(pixel(*w, 10, 20), kBand[1]));
-    EXPECT_TRUE(closeTo(pixel(*w, 190, 20), kBand[1]));
-    EXPECT_TRUE(closeTo(pixel(*w, 250, 20), kWhite));
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 10, 20), kBand[1]));
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 190, 20), kBand[1]));
+    EXPECT_TRUE(closeTo(backBufferPixel(*w, 250, 20), kWhite));
 }
 
 TEST(HostWindow, TextIsCutByTheRepaintArea)
@@ -214,7 +191,7 @@ TEST(HostWindow, TextIsCutByTheRepaintArea)
     int left = 0, right = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 200; ++x)
-            if (GetRValue(pixel(*w, x, y)) < 128)
+            if (GetRValue(backBufferPixel(*w, x, y)) < 128)
                 ++(x < 100 ? left : right);
     EXPECT_GT(left, 20);
     EXPECT_EQ(right, 0);

@@ -3,6 +3,7 @@
 // given, whatever they are, and the steps panel lays out its labels and
 // moves the bold one without ever leaving its three steps.
 #include "RecordingProvider.h"
+#include "WidgetTestSupport.h"
 
 #include "toolkit/Panel.h"
 #include "toolkit/ProgressBar.h"
@@ -38,30 +39,23 @@ private:
     Log& log_;
 };
 
-template <typename W>
-W* add(TaviWidget* parent, W* child)
-{
-    parent->impl().addChild(child, static_cast<int>(parent->children().size()));
-    return child;
-}
-
 TEST(Panel, TakesThePointOnlyWhereAChildTakesIt)
 {
     Log log;
     TaviWidget frame("frame");
     frame.setGeometry(0, 0, 660, 480);
-    add(&frame, new Probe("behind", log, 0, 0, 660, 480));
-    auto* panel = add(&frame, new Panel(100, 660, 300));
+    appendChild(&frame, new Probe("behind", log, 0, 0, 660, 480));
+    auto* panel = appendChild(&frame, new Panel(100, 660, 300));
     EXPECT_EQ(panel->x(), 0);
     EXPECT_EQ(panel->y(), 100);
     EXPECT_STREQ(panel->name(), "Panel");
-    add(panel, new Probe("button", log, 50, 20, 80, 30));
-    auto* off = add(panel, new Probe("off", log, 300, 20, 80, 30));
+    appendChild(panel, new Probe("button", log, 50, 20, 80, 30));
+    auto* off = appendChild(panel, new Probe("off", log, 300, 20, 80, 30));
     off->setEnabled(false);
-    auto* hidden = add(panel, new Probe("hidden", log, 500, 20, 80, 30));
+    auto* hidden = appendChild(panel, new Probe("hidden", log, 500, 20, 80, 30));
     hidden->setVisible(false);
     // A child outside the panel's rectangle still counts.
-    add(panel, new Probe("below", log, 50, 320, 80, 30));
+    appendChild(panel, new Probe("below", log, 50, 320, 80, 30));
 
     struct Case {
         int x, y;
@@ -146,7 +140,7 @@ TEST(ProgressBar, SetProgressRepaintsTheBarsRectangle)
     TaviWidget root("root");
     root.setGeometry(0, 0, 660, 480);
     host.attach(&root);
-    auto* bar = add(&root, new ProgressBar(300));
+    auto* bar = appendChild(&root, new ProgressBar(300));
     bar->setProgress(10, 5);
     ASSERT_EQ(host.invalidated.size(), 1u);
     EXPECT_EQ(host.invalidated[0], (WidgetRect{39, 300, 577, 10}));

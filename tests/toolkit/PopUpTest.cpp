@@ -2,6 +2,7 @@
 // hides and unregisters at once, the timer deletes, a popup released from
 // its own window message or event handler outlives the handler, and the end
 // of the program deletes pending popups before registered ones.
+#include "WindowTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "toolkit/Event.h"
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-class Environment : public testing::Environment {
-public:
-    void SetUp() override { registerWindowClass(GetModuleHandleA(nullptr)); }
-};
-const auto* const env = testing::AddGlobalTestEnvironment(new Environment);
 
 using Log = std::vector<std::string>;
 

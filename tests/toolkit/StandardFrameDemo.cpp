@@ -6,6 +6,9 @@
 // keyboard, "hover frame" when the pointer rests on no widget, "action C"
 // for the button, "exit N" at the end.
 // It also stops when the file named second appears (or after 90 s).
+#include "DemoSupport.h"
+#include "WidgetTestSupport.h"
+
 #include "toolkit/Event.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/Panel.h"
@@ -25,43 +28,27 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-const char* logPath = nullptr;
-
-void logLine(const std::string& line)
-{
-    if (FILE* f = std::fopen(logPath, "ab")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
-}
-
-template <typename W>
-W* add(TaviWidget* parent, W* child)
-{
-    parent->impl().addChild(child, static_cast<int>(parent->children().size()));
-    return child;
-}
+using demo::logLine;
 
 class DemoFrame : public StandardWidget, public TaviActionListener {
 public:
     DemoFrame() : StandardWidget("Ondrel 安装")
     {
         const std::string steps[3] = {"欢迎", "下载安装", "完成"};
-        add(this, new StepsPanel(steps, 660));
-        auto* page = add(this, new Panel(0, 660, 480));
+        appendChild(this, new StepsPanel(steps, 660));
+        auto* page = appendChild(this, new Panel(0, 660, 480));
         box = new TaviTextBox(page, L"");
-        auto* next = add(page, new TaviTextButton(285, 240, 89, 30, "res/btn.png", "下一步", RGB(51, 51, 51), 12,
-                                                  "微软雅黑"));
+        auto* next = appendChild(
+            page, new TaviTextButton(285, 240, 89, 30, "res/btn.png", "下一步", RGB(51, 51, 51), 12, "微软雅黑"));
         next->setActionCommand("btnNext", this);
-        auto* bar = add(page, new ProgressBar(300));
+        auto* bar = appendChild(page, new ProgressBar(300));
         bar->setProgress(100, 60);
-        add(page, new TaviCheckBox(40, 411, "userLicense", "我已阅读并同意"));
-        add(page, new TaviHyperlink("用户许可协议"));
+        appendChild(page, new TaviCheckBox(40, 411, "userLicense", "我已阅读并同意"));
+        appendChild(page, new TaviHyperlink("用户许可协议"));
         createWindow();
     }
     void actionPerformed(const char* command) override { logLine(std::string("action ") + command); }
@@ -73,15 +60,14 @@ public:
 class Watch : public EventListener {
 public:
     Watch(DemoFrame* frame, const char* stopPath)
-        : frame_(frame), window_(frame->hostWindow()->handle()), stopPath_(stopPath),
-          deadline_(GetTickCount64() + 90000)
+        : frame_(frame), window_(frame->hostWindow()->handle()), stop_(stopPath, 90000)
     {
         timer_.events().subscribe(this);
         timer_.start(100);
     }
     void onEvent(const char*, const char*, intptr_t, intptr_t) override
     {
-        if (GetFileAttributesA(stopPath_) != INVALID_FILE_ATTRIBUTES || GetTickCount64() > deadline_) {
+        if (stop_.due()) {
             timer_.stop();
             PostQuitMessage(3);
             return;
@@ -115,8 +101,7 @@ public:
 private:
     DemoFrame* frame_;
     HWND window_;
-    const char* stopPath_;
-    ULONGLONG deadline_;
+    demo::StopCheck stop_;
     Timer timer_{"watchTimer"};
     int x_ = -100000, y_ = -100000;
     std::string text_;
@@ -130,7 +115,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
-    logPath = argv[1];
+    demo::logPath = argv[1];
     registerWindowClass(GetModuleHandleA(nullptr));
     auto* frame = new DemoFrame;
     PopUpRegistry& registry = PopUpRegistry::instance();

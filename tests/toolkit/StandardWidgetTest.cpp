@@ -2,6 +2,8 @@
 // pictures, cascade placement, the caption band, the exit confirmation
 // (answered from another process, toolkit_dialog_answer), closing while
 // closing is disabled, minimising, and its end.
+#include "WidgetTestSupport.h"
+#include "WindowTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "toolkit/DevLog.h"
@@ -31,11 +33,8 @@
 
 namespace {
 
-class Environment : public testing::Environment {
-public:
-    void SetUp() override { registerWindowClass(GetModuleHandleA(nullptr)); }
-};
-const auto* const env = testing::AddGlobalTestEnvironment(new Environment);
+using windowtest::backBufferPixel;
+using windowtest::closeTo;
 
 using Log = std::vector<std::string>;
 
@@ -64,36 +63,14 @@ class TestFrame : public StandardWidget {
 public:
     TestFrame(const char* title, Log& log) : StandardWidget(title)
     {
-        auto* page = new Panel(60, 660, 300);
-        impl().addChild(page, static_cast<int>(children().size()));
-        page->impl().addChild(new Probe("control", log, 0, 10, 80, 30), 0);
-        bar = new ProgressBar(400);
-        impl().addChild(bar, static_cast<int>(children().size()));
+        auto* page = appendChild(this, new Panel(60, 660, 300));
+        appendChild(page, new Probe("control", log, 0, 10, 80, 30));
+        bar = appendChild(this, new ProgressBar(400));
         createWindow();
     }
     HWND window() const { return hostWindow() ? hostWindow()->handle() : nullptr; }
     ProgressBar* bar;
 };
-
-COLORREF pixel(const TaviGUISPWnd& w, int x, int y)
-{
-    simpleGUI::MemoryDC dc(CreateCompatibleDC(nullptr));
-    HGDIOBJ old = SelectObject(dc.get(), w.backBuffer());
-    COLORREF c = GetPixel(dc.get(), x, y);
-    SelectObject(dc.get(), old);
-    return c;
-}
-
-testing::AssertionResult closeTo(COLORREF actual, uint32_t expected)
-{
-    auto diff = [](int a, int b) { return std::abs(a - b); };
-    if (diff(GetRValue(actual), GetRValue(expected)) <= 3 && diff(GetGValue(actual), GetGValue(expected)) <= 3 &&
-        diff(GetBValue(actual), GetBValue(expected)) <= 3)
-        return testing::AssertionSuccess();
-    char text[64];
-    wsprintfA(text, "got 0x%06X, expected 0x%06X", actual, expected & 0xFFFFFF);
-    return testing::AssertionFailure() << text;
-}
 
 RECT windowRect(HWND w)
 {
@@ -283,18 +260,18 @@ TEST_F(Frame, ButtonsBorderBackgroundAndWindowOfTheFrame)
     EXPECT_EQ(GetWindowRgn(w, static_cast<HRGN>(region.get())), COMPLEXREGION);
     PictureCache& pictures = PictureCache::instance();
     const TaviGUISPWnd& host = *frame->hostWindow();
-    EXPECT_EQ(pixel(host, 0, 0), RGB(255, 0, 255));
-    EXPECT_EQ(pixel(host, 659, 479), RGB(255, 0, 255));
-    EXPECT_TRUE(closeTo(pixel(host, 300, 200), pictures.picturePixel("res/bg.jpg", 300, 200)));
+    EXPECT_EQ(backBufferPixel(host, 0, 0), RGB(255, 0, 255));
+    EXPECT_EQ(backBufferPixel(host, 659, 479), RGB(255, 0, 255));
+    EXPECT_TRUE(closeTo(backBufferPixel(host, 300, 200), pictures.picturePixel("res/bg.jpg", 300, 200)));
 
     // The progress bar cuts its fill at 288 of 577 columns.
-    const COLORREF emptyLeft = pixel(host, 39 + 100, 405), emptyRight = pixel(host, 39 + 400, 405);
+    const COLORREF emptyLeft = backBufferPixel(host, 39 + 100, 405), emptyRight = backBufferPixel(host, 39 + 400, 405);
     frame->bar->setProgress(1000, 500);
     const uint32_t fill = pictures.picturePixel("res/progress.png", 100, 5);
     EXPECT_FALSE(closeTo(emptyLeft, fill));
-    EXPECT_TRUE(closeTo(pixel(host, 39 + 100, 405), fill));
-    EXPECT_TRUE(closeTo(pixel(host, 39 + 287, 405), pictures.picturePixel("res/progress.png", 287, 5)));
-    EXPECT_EQ(pixel(host, 39 + 400, 405), emptyRight) << "the track past the fill stays as it was";
+    EXPECT_TRUE(closeTo(backBufferPixel(host, 39 + 100, 405), fill));
+    EXPECT_TRUE(closeTo(backBufferPixel(host, 39 + 287, 405), pictures.picturePixel("res/progress.png", 287, 5)));
+    EXPECT_EQ(backBufferPixel(host, 39 + 400, 405), emptyRight) << "the track past the fill stays as it was";
 
     // The system's tracking limits, with the frame's minimum on top.
     MINMAXINFO info = {};
@@ -313,7 +290,7 @@ TEST_F(Frame, ButtonsBorderBackgroundAndWindowOfTheFrame)
     EXPECT_EQ(tall[1].kind, DrawItem::FillRect);
     EXPECT_EQ((std::vector<int>{tall[1].x, tall[1].y, tall[1].w, tall[1].h}), (std::vector<int>{0, 480, 660, 120}));
     EXPECT_EQ(tall[1].colour, below);
-    EXPECT_TRUE(closeTo(pixel(host, 300, 550), below));
+    EXPECT_TRUE(closeTo(backBufferPixel(host, 300, 550), below));
     EXPECT_EQ(kids[2]->height(), 600);
     EXPECT_EQ(kids[1]->x(), 615);
 
@@ -448,7 +425,7 @@ TEST_F(Frame, TheMinimiseButtonMinimisesAndRestoringShowsTheFrameUnchanged)
     auto frame = std::make_unique<TestFrame>("minimise", log);
     const HWND w = frame->window();
     const RECT before = windowRect(w);
-    const COLORREF middle = pixel(*frame->hostWindow(), 300, 200);
+    const COLORREF middle = backBufferPixel(*frame->hostWindow(), 300, 200);
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_FALSE(frame->isMaximized());
     click(w, 600, 10);
@@ -461,7 +438,7 @@ TEST_F(Frame, TheMinimiseButtonMinimisesAndRestoringShowsTheFrameUnchanged)
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(frame->width(), 660);
     EXPECT_EQ(frame->height(), 480);
-    EXPECT_EQ(pixel(*frame->hostWindow(), 300, 200), middle);
+    EXPECT_EQ(backBufferPixel(*frame->hostWindow(), 300, 200), middle);
     EXPECT_EQ(frame->children()[0]->x(), 584);
 }
 

@@ -1,6 +1,8 @@
 // The stock widgets in a real host window under Xvfb, driven with posted
 // mouse messages. The X pointer is parked inside the window, away from the
 // widgets, so that the window's leave tracking does not cut a posted press.
+#include "WidgetTestSupport.h"
+#include "WindowTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "toolkit/GdiHolders.h"
@@ -23,12 +25,6 @@
 
 namespace {
 
-class Environment : public testing::Environment {
-public:
-    void SetUp() override { registerWindowClass(GetModuleHandleA(nullptr)); }
-};
-const auto* const env = testing::AddGlobalTestEnvironment(new Environment);
-
 // The bands of res/bands.png at row 10: one frame each for a 25-pixel-wide button.
 const COLORREF kBand[] = {RGB(0x12, 0x34, 0x56), RGB(0xC8, 0x28, 0x28), RGB(0x28, 0xC8, 0x28),
                           RGB(0x28, 0x28, 0xC8)};
@@ -48,17 +44,6 @@ public:
     std::vector<std::pair<int, HWND>> commands;
 };
 
-struct Recorder : TaviActionListener {
-    void actionPerformed(const char* command) override
-    {
-        commands.push_back(command);
-        if (onAction)
-            onAction();
-    }
-    std::vector<std::string> commands;
-    std::function<void()> onAction;
-};
-
 struct Hosted {
     Hosted()
     {
@@ -69,27 +54,14 @@ struct Hosted {
     template <class W>
     W* add(W* widget)
     {
-        root.impl().addChild(widget, static_cast<int>(root.children().size()));
-        return widget;
+        return appendChild(&root, widget);
     }
     void post(UINT msg, int x, int y)
     {
         PostMessageA(host->handle(), msg, msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
     }
-    COLORREF pixel(int x, int y)
-    {
-        simpleGUI::MemoryDC dc(CreateCompatibleDC(nullptr));
-        HGDIOBJ old = SelectObject(dc.get(), host->backBuffer());
-        COLORREF c = GetPixel(dc.get(), x, y);
-        SelectObject(dc.get(), old);
-        return c;
-    }
-    bool pixelIs(int x, int y, COLORREF expected)
-    {
-        const COLORREF c = pixel(x, y);
-        return std::abs(GetRValue(c) - GetRValue(expected)) <= 3 &&
-               std::abs(GetGValue(c) - GetGValue(expected)) <= 3 && std::abs(GetBValue(c) - GetBValue(expected)) <= 3;
-    }
+    COLORREF pixel(int x, int y) { return windowtest::backBufferPixel(*host, x, y); }
+    bool pixelIs(int x, int y, COLORREF expected) { return bool(windowtest::closeTo(pixel(x, y), expected)); }
 
     Root root;
     std::unique_ptr<TaviGUISPWnd> host;

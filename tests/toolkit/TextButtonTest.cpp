@@ -1,4 +1,5 @@
 #include "FakeSkinProvider.h"
+#include "WidgetTestSupport.h"
 
 #include "toolkit/TaviHyperlink.h"
 #include "toolkit/TaviTextButton.h"
@@ -16,8 +17,7 @@ struct Tree {
     template <class W>
     W* add(W* widget)
     {
-        root.impl().addChild(widget, static_cast<int>(root.children().size()));
-        return widget;
+        return appendChild(&root, widget);
     }
     FakeSkinProvider host;
     TaviWidget root{"root"};

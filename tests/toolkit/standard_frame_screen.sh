@@ -9,32 +9,10 @@ set -euo pipefail
 demo=$1 answer=$2
 src=$ONDREL_SOURCE_DIR
 out="$ONDREL_BINARY_DIR/tests/toolkit/standard-frame-screen"
-rm -rf "$out"; mkdir -p "$out"
-log="$out/events.log"; stop="$out/stop"; shot="$out/screen.png"; devlog="$out/dev.log"
-: >"$log"
+devlog="$out/dev.log"
+. "$(dirname "$0")/screen_lib.sh"
+ONDREL_LOG_FILE=$(winepath -w "$devlog") start_demo "$demo"
 
-ONDREL_LOG_FILE=$(winepath -w "$devlog") "$ONDREL_BINARY_DIR/wine-run" "$demo" "$(winepath -w "$log")" \
-  "$(winepath -w "$stop")" </dev/null >/dev/null 2>&1 &
-pid=$!
-finish() { touch "$stop"; timeout 20 tail --pid=$pid -f /dev/null || kill $pid 2>/dev/null || true; }
-trap finish EXIT
-
-within() {
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
-}
-
-rgb() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
-# near X Y R G B: the screenshot's pixel (screen coordinates) is within 12 of (R, G, B).
-near() {
-  local got r g b d; got=$(rgb "$shot" "$1" "$2"); read -r r g b <<<"$got"
-  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
-    [ ${d#-} -le 12 ] || { echo "pixel ($1, $2) is ($got), expected ($3 $4 $5)"; return 1; }
-  done
-}
 # skin PICTURE PX PY SX SY: the screen pixel (SX, SY) shows the picture's pixel (PX, PY).
 skin() { local c; c=$(rgb "$src/installer/res/$1" "$2" "$3"); near "$4" "$5" $c; }
 
