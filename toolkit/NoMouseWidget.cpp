@@ -1,0 +1,6 @@
+#include "toolkit/NoMouseWidget.h"
+
+bool NoMouseWidget::hitTest(int, int) const
+{
+    return false;
+}
