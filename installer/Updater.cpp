@@ -1,0 +1,401 @@
+#include "installer/Updater.h"
+
+#include "installer/AsyncWinHttp.h"
+#include "installer/DownloadReports.h"
+#include "installer/ExitCodes.h"
+#include "installer/PackageDownload.h"
+#include "installer/SetupExtraction.h"
+#include "installer/UpdaterImpl.h"
+#include "scripting/LuaScript.h"
+#include "scripting/NotifyPayload.h"
+#include "toolkit/DevLog.h"
+#include "toolkit/Panel.h"
+#include "toolkit/StepsPanel.h"
+#include "toolkit/TaviButton.h"
+#include "toolkit/TaviGUISPWnd.h"
+#include "toolkit/TaviWidgetImpl.h"
+#include "toolkit/TextConversion.h"
+
+#if __has_include("installer/WelcomePage.h") && __has_include("installer/OptionPage.h") && \
+    __has_include("installer/InstallPage.h") && __has_include("installer/FinishPage.h")
+#define ONDREL_WIZARD_PAGES 1
+#include "installer/FinishPage.h"
+#include "installer/InstallPage.h"
+#include "installer/OptionPage.h"
+#include "installer/WelcomePage.h"
+#endif
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kExtractPollMs = 100;
+constexpr unsigned kProgressCoalesceMs = 16;
+constexpr int kMinTrackW = 100;
+constexpr int kMinTrackH = 50;
+
+bool is(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+void setPageVisible(TaviWidget* page, bool visible)
+{
+    if (page)
+        page->setVisible(visible);
+}
+
+bool pageVisible(const TaviWidget* page)
+{
+    return page && page->isVisible();
+}
+
+// The page's forward button, found by its caption: the pages own their
+// buttons and name them as they like.
+TaviButton* buttonWithText(TaviWidget* page, const char* text)
+{
+    if (!page)
+        return nullptr;
+    for (TaviWidget* child : page->children()) {
+        if (auto* button = dynamic_cast<TaviButton*>(child))
+            if (button->text() == text)
+                return button;
+        if (TaviButton* inner = buttonWithText(child, text))
+            return inner;
+    }
+    return nullptr;
+}
+
+bool forwardEnabled(TaviWidget* page, const char* text)
+{
+    TaviButton* button = buttonWithText(page, text);
+    return button && button->state() != ButtonDisabled;
+}
+
+TaviWidget* asWidget(WelcomePage* page);
+TaviWidget* asWidget(OptionPage* page);
+TaviWidget* asWidget(InstallPage* page);
+TaviWidget* asWidget(FinishPage* page);
+
+#ifdef ONDREL_WIZARD_PAGES
+TaviWidget* asWidget(WelcomePage* page) { return page; }
+TaviWidget* asWidget(OptionPage* page) { return page; }
+TaviWidget* asWidget(InstallPage* page) { return page; }
+TaviWidget* asWidget(FinishPage* page) { return page; }
+#else
+TaviWidget* asWidget(WelcomePage*) { return nullptr; }
+TaviWidget* asWidget(OptionPage*) { return nullptr; }
+TaviWidget* asWidget(InstallPage*) { return nullptr; }
+TaviWidget* asWidget(FinishPage*) { return nullptr; }
+#endif
+
+} // namespace
+
+Updater::Impl::Impl(Updater* o) : owner(o)
+{
+    installMode = MODE_ONE_KEY;
+    initUI();
+    extractTimer.events().subscribe(this);
+    progressTimer.events().subscribe(this);
+    InstallManager::instance().events().subscribe(this);
+}
+
+Updater::Impl::~Impl()
+{
+    // No report may reach a window that is going away.
+    if (download) {
+        download->init(nullptr, nullptr);
+        download.reset();
+    }
+}
+
+HWND Updater::Impl::window() const
+{
+    TaviGUISPWnd* host = owner->hostWindow();
+    return host ? host->handle() : nullptr;
+}
+
+std::string Updater::Impl::notifyTitle() const
+{
+    return owner->title() + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+}
+
+void Updater::Impl::initUI()
+{
+    InstallManager& manager = InstallManager::instance();
+    const IMConfig config = manager.getConfig();
+    if (config.installerInRes) {
+        devLog("extracting start...");
+        manager.prepareEmbeddedSetup();
+    }
+    TaviWidget::Impl& tree = owner->impl();
+    const int w = owner->width(), h = owner->height();
+    auto append = [&](TaviWidget* child) { tree.addChild(child, static_cast<int>(owner->children().size())); };
+
+#ifdef ONDREL_WIZARD_PAGES
+    welcomePage = new WelcomePage(w, h, this);
+    append(welcomePage);
+#endif
+    const std::string steps[3] = {"欢迎", "下载安装", "完成"};
+    stepsPanel = new StepsPanel(steps, w);
+    append(stepsPanel);
+#ifdef ONDREL_WIZARD_PAGES
+    optionPage = new OptionPage(this, w, h);
+    append(optionPage);
+    optionPage->setVisible(false);
+    installPage = new InstallPage(w, h);
+    tree.addChild(installPage, 0);
+    installPage->setVisible(false);
+    finishPage = new FinishPage(w, h);
+    tree.addChild(finishPage, 0);
+    finishPage->setVisible(false);
+#endif
+    logoPanel = new Panel(0, w, h);
+    append(logoPanel);
+    for (const char* name : {"logo", "logoText"}) {
+        const auto at = config.pics.find(name);
+        const PicPosition where = at != config.pics.end() ? at->second : PicPosition{};
+        logoPanel->impl().addPicture(name, where.x, where.y);
+    }
+}
+
+void Updater::Impl::actionPerformed(const char* command)
+{
+    InstallManager& manager = InstallManager::instance();
+    const int carouselTime = manager.getConfig().carouselTime;
+    if (is(command, "btnOneKeyInstall") || is(command, "btnNext")) {
+        const bool oneKey = is(command, "btnOneKeyInstall");
+        setPageVisible(oneKey ? asWidget(welcomePage) : asWidget(optionPage), false);
+        setPageVisible(asWidget(installPage), true);
+#ifdef ONDREL_WIZARD_PAGES
+        installPage->startCarousel(carouselTime);
+#else
+        (void)carouselTime;
+#endif
+        stepsPanel->next();
+        owner->impl().invalidate();
+        installMode = oneKey ? MODE_ONE_KEY : MODE_CUSTOM;
+        manager.state = STATE_READY;
+        startFlow();
+    } else if (is(command, "btnCustomInstall")) {
+        setPageVisible(asWidget(welcomePage), false);
+        setPageVisible(asWidget(optionPage), true);
+        owner->impl().invalidate();
+    } else if (is(command, "btnPrevious")) {
+        setPageVisible(asWidget(optionPage), false);
+#ifdef ONDREL_WIZARD_PAGES
+        optionPage->impl().resetCheckBoxes();
+#endif
+        setPageVisible(asWidget(welcomePage), true);
+        stepsPanel->previous();
+        owner->impl().invalidate();
+    }
+}
+
+void Updater::Impl::startFlow()
+{
+    InstallManager& manager = InstallManager::instance();
+    if (manager.getConfig().installerInRes) {
+        extractTimer.start(kExtractPollMs);
+        return;
+    }
+    if (manager.state != STATE_READY)
+        return;
+    manager.state = STATE_QUERYING;
+    LuaScript& script = LuaScript::instance();
+    script.events().subscribe(this);
+    script.runMain(); // the answer may already arrive inside this call
+}
+
+void Updater::Impl::startSetup(InstallMode mode)
+{
+    InstallManager& manager = InstallManager::instance();
+    const std::string title = notifyTitle();
+    if (HWND w = window())
+        SetWindowTextA(w, title.c_str());
+#ifdef ONDREL_WIZARD_PAGES
+    if (optionPage) {
+        optionPage->impl().addOptionParams();
+        optionPage->impl().addMergeTasks();
+    }
+#endif
+    owner->setCloseEnabled(false);
+    if (manager.runSetup(title.c_str(), mode))
+        return;
+    MessageBoxA(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
+    owner->setCloseEnabled(true);
+    PostQuitMessage(EXIT_LAUNCH_FAILED);
+}
+
+void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, intptr_t)
+{
+    if (is(source, "extractTimer") && is(event, "timeout")) {
+        const int state = ExtractState.load();
+        if (state == 2) {
+            extractTimer.stop();
+            MessageBoxA(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
+            PostQuitMessage(EXIT_EXTRACT_FAILED);
+        } else if (state == 1) {
+            extractTimer.stop();
+            startSetup(installMode);
+        }
+    } else if (is(source, "progressTimer") && is(event, "timeout")) {
+        progressTimer.stop();
+#ifdef ONDREL_WIZARD_PAGES
+        installPage->updateProgress(progressTotal, progressDone);
+#endif
+    } else if (is(source, "InstallManager") && is(event, "EVENT_INSTALL_COMPLETE")) {
+        onInstallComplete();
+    } else if (is(source, "LuaScript") && is(event, "EVENT_NOTIFY") && a) {
+        onNotify(*reinterpret_cast<const NotifyPayload*>(a));
+    }
+}
+
+void Updater::Impl::onInstallComplete()
+{
+    progressTimer.stop();
+#ifdef ONDREL_WIZARD_PAGES
+    installPage->stopCarousel();
+#endif
+    setPageVisible(asWidget(installPage), false);
+    setPageVisible(asWidget(finishPage), true);
+    stepsPanel->next();
+    owner->impl().invalidate();
+}
+
+void Updater::Impl::onNotify(const NotifyPayload& payload)
+{
+    InstallManager& manager = InstallManager::instance();
+    if (manager.state != STATE_QUERYING)
+        return;
+    if (!payload.url || !*payload.url) {
+        manager.state = STATE_NO_PACKAGE;
+        MessageBoxA(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
+        restartInstaller();
+    }
+    const char* md5 = payload.md5 ? payload.md5 : "";
+    url = ansiToWide(payload.url);
+    expectedMD5 = ansiToWide(md5);
+    packageSize = leadingInteger(payload.size);
+    manager.version = payload.newestVersion ? payload.newestVersion : "";
+    downloadPath = downloadFilePath();
+    manager.setSetupDir(wideToAnsi((downloadFolder() + L"\\").c_str()));
+    manager.state = STATE_DOWNLOADING;
+
+    download = std::make_unique<AsyncWinHttp>();
+    download->init(onDownloadNotify, window());
+    // A download that cannot start reports its end like any other.
+    download->startDownload(url.c_str(), downloadPath.c_str(), packageSize, md5);
+}
+
+void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t total)
+{
+    InstallManager& manager = InstallManager::instance();
+    if (!downloadComplete(downloaded, total)) {
+        MessageBoxA(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
+        restartInstaller();
+    }
+    if (manager.state != STATE_DOWNLOADING || !download)
+        return;
+    std::wstring computed;
+    if (verifyPackage(downloadPath, expectedMD5, packageGuard, computed)) {
+        manager.state = STATE_INSTALLING;
+        progressDone = 0;
+        progressTotal = 100;
+        startSetup(installMode);
+        return;
+    }
+    // The download has closed its file: nothing of a damaged package stays.
+    DeleteFileW(download->filePath().c_str());
+    DeleteFileW(download->sidecarPath().c_str());
+    const std::wstring text = std::wstring(L"下载的文件损坏了！请重新打开安装程序，再试一次。") +
+                              L"\r\n Hash expected = " + expectedMD5 + L"\r\n Hash caled    = " + computed +
+                              L"\r\n url = " + url;
+    MessageBoxW(window(), text.c_str(), L"出错了", MB_OK | MB_ICONERROR);
+    ExitProcess(EXIT_RESTART);
+}
+
+void Updater::Impl::onEnterKey()
+{
+    if (pageVisible(asWidget(welcomePage))) {
+        if (forwardEnabled(asWidget(welcomePage), "一键安装"))
+            actionPerformed("btnOneKeyInstall");
+    } else if (pageVisible(asWidget(optionPage))) {
+        if (forwardEnabled(asWidget(optionPage), "下一步"))
+            actionPerformed("btnNext");
+    }
+}
+
+Updater::Updater(const char* installName) : StandardWidget((std::string(installName ? installName : "") + "安装").c_str())
+{
+    impl_ = std::make_unique<Impl>(this);
+    const bool silent = InstallManager::instance().getConfig().silentInstall;
+    if (silent)
+        setVisible(false);
+    createWindow();
+    if (silent) {
+        if (ExtractState.load() == 1)
+            impl_->startSetup(impl_->installMode);
+        else
+            impl_->extractTimer.start(kExtractPollMs);
+    }
+}
+
+Updater::~Updater()
+{
+    impl_.reset();
+}
+
+LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
+{
+    if (!impl_)
+        return 0;
+    Impl& r = *impl_;
+    switch (msg) {
+    case WM_SETUP_PROGRESS:
+        r.progressDone = static_cast<int>(wParam);
+        r.progressTotal = static_cast<int>(lParam);
+        if (!r.progressTimer.isActive())
+            r.progressTimer.start(kProgressCoalesceMs);
+        if (HWND parent = InstallManager::instance().parentNotifyWindow())
+            PostMessageA(parent, WM_SETUP_PROGRESS, wParam, lParam);
+        break;
+    case WM_DOWNLOAD_PROGRESS:
+        r.progressDone = static_cast<int>(lParam);
+        r.progressTotal = static_cast<int>(wParam);
+        if (!r.progressTimer.isActive())
+            r.progressTimer.start(kProgressCoalesceMs);
+        break;
+    case WM_DOWNLOAD_FINISHED:
+        r.onDownloadFinished(static_cast<std::int64_t>(wParam), static_cast<std::int64_t>(lParam));
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_RETURN)
+            r.onEnterKey();
+        break;
+    case WM_COMMAND:
+#ifdef ONDREL_WIZARD_PAGES
+        if (r.optionPage)
+            r.optionPage->impl().onPathEdit(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+#endif
+        break;
+    case WM_GETMINMAXINFO:
+        if (lParam) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize.x = kMinTrackW;
+            info->ptMinTrackSize.y = kMinTrackH;
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void Updater::show()
+{
+    if (!isVisible())
+        return;
+    setVisible(true);
+    impl().invalidate();
+}
