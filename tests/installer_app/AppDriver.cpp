@@ -1,0 +1,89 @@
+// app_driver COMMAND TITLE [MS]: finds a visible top-level window whose title
+// starts with TITLE and acts on it.
+//   wait TITLE MS    prints the full title (UTF-8) once it shows; 1 on time-out
+//   enter TITLE      posts the Enter key's release to it
+//   close TITLE      posts WM_CLOSE to it
+//   absent TITLE MS  watches for MS; 1 as soon as such a window shows
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    std::wstring prefix;
+    HWND found = nullptr;
+    std::wstring title;
+};
+
+BOOL CALLBACK visit(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<Search*>(p);
+    if (!IsWindowVisible(w))
+        return TRUE;
+    wchar_t title[512] = {};
+    GetWindowTextW(w, title, 511);
+    if (std::wcsncmp(title, s->prefix.c_str(), s->prefix.size()) != 0)
+        return TRUE;
+    s->found = w;
+    s->title = title;
+    return FALSE;
+}
+
+HWND find(const std::wstring& prefix, std::wstring* title = nullptr)
+{
+    Search s;
+    s.prefix = prefix;
+    EnumWindows(visit, reinterpret_cast<LPARAM>(&s));
+    if (title)
+        *title = s.title;
+    return s.found;
+}
+
+HWND waitFor(const std::wstring& prefix, DWORD ms, std::wstring* title)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        if (HWND w = find(prefix, title))
+            return w;
+        if (GetTickCount64() > end)
+            return nullptr;
+        // Polling another process's windows: there is nothing to wait on.
+        Sleep(50);
+    }
+}
+
+void printUtf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+    std::printf("%s\n", s.c_str());
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::wstring command = argv[1], prefix = argv[2];
+    const DWORD ms = argc > 3 ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
+    std::wstring title;
+    if (command == L"absent")
+        return waitFor(prefix, ms, &title) ? (printUtf8(title), 1) : 0;
+    HWND w = waitFor(prefix, ms, &title);
+    if (!w)
+        return 1;
+    if (command == L"wait")
+        printUtf8(title);
+    else if (command == L"enter")
+        PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
+    else if (command == L"close")
+        PostMessageW(w, WM_CLOSE, 0, 0);
+    else
+        return 2;
+    return 0;
+}
