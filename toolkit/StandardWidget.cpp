@@ -7,6 +7,7 @@
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
+#include "toolkit/TaviGUIServiceProvider.h"
 #include "toolkit/TaviWidgetImpl.h"
 
 #include <cstring>

@@ -465,4 +465,22 @@ TEST_F(Frame, TheMinimiseButtonMinimisesAndRestoringShowsTheFrameUnchanged)
     EXPECT_EQ(frame->children()[0]->x(), 584);
 }
 
+TEST_F(Frame, MaximisedByTheSystemItHasNoBorderBandAndTheOtherBorderPicture)
+{
+    auto frame = std::make_unique<TestFrame>("maximised", log);
+    const HWND w = frame->window();
+    ShowWindow(w, SW_MAXIMIZE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->isMaximized() && frame->width() > 660; }));
+    const std::vector<DrawItem>& border = frame->children()[2]->drawList();
+    ASSERT_FALSE(border.empty());
+    EXPECT_EQ(border[0].text, "res/border2.png");
+    EXPECT_EQ(frame->children()[2]->width(), frame->width());
+    const RECT rc = windowRect(w);
+    EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(rc.left + 2, rc.top + 60)), HTCAPTION)
+        << "no border band while maximised";
+    ShowWindow(w, SW_RESTORE);
+    ASSERT_TRUE(pumpUntil([&] { return !frame->isMaximized() && frame->width() == 660; }));
+    EXPECT_EQ(frame->children()[2]->drawList()[0].text, "res/border.png");
+}
+
 } // namespace
