@@ -1,0 +1,80 @@
+#include "installer/FinishPage.h"
+
+#include "installer/InstallManager.h"
+#include "installer/ScopedHandle.h"
+#include "toolkit/Event.h"
+#include "toolkit/TaviActionListener.h"
+#include "toolkit/TaviTextButton.h"
+#include "toolkit/TaviWidgetImpl.h"
+
+#include <cstring>
+#include <vector>
+
+std::string gameProgramPath(const std::string& installPath)
+{
+    std::string path = installPath;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + "Trolen.exe";
+}
+
+class FinishPage::Impl : public TaviActionListener, public EventListener {
+public:
+    explicit Impl(FinishPage* p) : page(p) {}
+
+    void initUI();
+    void actionPerformed(const char* command) override;
+    void startGame();
+
+    FinishPage* page;
+    TaviTextButton* finishButton = nullptr;
+};
+
+void FinishPage::Impl::initUI()
+{
+    page->impl().addPicture("res/bg2.jpg", 0, 0);
+    finishButton = new TaviTextButton(241, 406, 177, 43, "res/btnOneKeyInstall.png", "完成安装", 0xFFFFFF, 28,
+                                      "微软雅黑");
+    finishButton->setActionCommand("btnFinishInstall", this);
+    page->impl().addChild(finishButton, static_cast<int>(page->children().size()));
+}
+
+void FinishPage::Impl::startGame()
+{
+    const std::string folder = InstallManager::instance().getInstallPath();
+    const std::string program = gameProgramPath(folder);
+    // The program is named apart from the command line, so that a folder
+    // with blanks can never start another program on the way.
+    std::string quoted = "\"" + program + "\"";
+    std::vector<char> line(quoted.begin(), quoted.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        ScopedHandle process(info.hProcess);
+        ScopedHandle thread(info.hThread);
+    }
+}
+
+void FinishPage::Impl::actionPerformed(const char* command)
+{
+    if (!command || std::strcmp(command, "btnFinishInstall") != 0)
+        return;
+    if (!InstallManager::instance().parentNotifyWindow())
+        startGame();
+    PostMessageA(nullptr, WM_QUIT, 0, 0);
+}
+
+FinishPage::FinishPage(int width, int height) : Panel(0, width, height), impl_(std::make_unique<Impl>(this))
+{
+    impl_->initUI();
+}
+
+FinishPage::~FinishPage() = default;
+
+TaviButton* FinishPage::finishButton() const
+{
+    return impl_->finishButton;
+}

@@ -1,0 +1,28 @@
+// The wizard's last page: a full-page picture and "完成安装", which starts
+// the installed game (unless a parent installer started this one) and ends
+// the installer with exit code 0. UI thread only.
+#pragma once
+
+#include "toolkit/Panel.h"
+
+#include <memory>
+#include <string>
+
+class TaviButton;
+
+class FinishPage : public Panel {
+public:
+    // At (0, 0).
+    FinishPage(int width, int height);
+    ~FinishPage() override;
+
+    TaviButton* finishButton() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The game's program under the install path, with one backslash between.
+std::string gameProgramPath(const std::string& installPath);

@@ -1,0 +1,42 @@
+// Any bytes as a typed folder and as progress numbers and samples: no
+// crash, no undefined arithmetic, results inside their ranges.
+#include "installer/ProgressText.h"
+#include "installer/TypedFolder.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool gbkLead(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TypedFolder f = parseTypedFolder(text, gbkLead);
+    if (f.separator >= static_cast<int>(text.size()) || f.root.size() != static_cast<size_t>(f.separator + 1))
+        abort();
+
+    DownloadSpeed speed;
+    for (size_t i = 0; i + 16 <= size; i += 16) {
+        int64_t total, done;
+        std::memcpy(&total, data + i, 8);
+        std::memcpy(&done, data + i + 8, 8);
+        const int p = progressPercent(total, done);
+        if (p < 0 || p > 100)
+            abort();
+        if (packageSizeText(total).empty())
+            abort();
+        const uint32_t tick = static_cast<uint32_t>(total);
+        if (kilobytesPerSecond(speed.update(done, tick)) < 0)
+            abort();
+    }
+    return 0;
+}
