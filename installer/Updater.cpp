@@ -3,9 +3,13 @@
 #include "installer/AsyncWinHttp.h"
 #include "installer/DownloadReports.h"
 #include "installer/ExitCodes.h"
+#include "installer/FinishPage.h"
+#include "installer/InstallPage.h"
+#include "installer/OptionPage.h"
 #include "installer/PackageDownload.h"
 #include "installer/SetupExtraction.h"
 #include "installer/UpdaterImpl.h"
+#include "installer/WelcomePage.h"
 #include "scripting/LuaScript.h"
 #include "scripting/NotifyPayload.h"
 #include "toolkit/DevLog.h"
@@ -15,15 +19,6 @@
 #include "toolkit/TaviGUISPWnd.h"
 #include "toolkit/TaviWidgetImpl.h"
 #include "toolkit/TextConversion.h"
-
-#if __has_include("installer/WelcomePage.h") && __has_include("installer/OptionPage.h") && \
-    __has_include("installer/InstallPage.h") && __has_include("installer/FinishPage.h")
-#define ONDREL_WIZARD_PAGES 1
-#include "installer/FinishPage.h"
-#include "installer/InstallPage.h"
-#include "installer/OptionPage.h"
-#include "installer/WelcomePage.h"
-#endif
 
 #include <cstring>
 
@@ -39,55 +34,10 @@ bool is(const char* a, const char* b)
     return a && b && std::strcmp(a, b) == 0;
 }
 
-void setPageVisible(TaviWidget* page, bool visible)
+bool enabled(const TaviButton* button)
 {
-    if (page)
-        page->setVisible(visible);
-}
-
-bool pageVisible(const TaviWidget* page)
-{
-    return page && page->isVisible();
-}
-
-// The page's forward button, found by its caption: the pages own their
-// buttons and name them as they like.
-TaviButton* buttonWithText(TaviWidget* page, const char* text)
-{
-    if (!page)
-        return nullptr;
-    for (TaviWidget* child : page->children()) {
-        if (auto* button = dynamic_cast<TaviButton*>(child))
-            if (button->text() == text)
-                return button;
-        if (TaviButton* inner = buttonWithText(child, text))
-            return inner;
-    }
-    return nullptr;
-}
-
-bool forwardEnabled(TaviWidget* page, const char* text)
-{
-    TaviButton* button = buttonWithText(page, text);
     return button && button->state() != ButtonDisabled;
 }
-
-TaviWidget* asWidget(WelcomePage* page);
-TaviWidget* asWidget(OptionPage* page);
-TaviWidget* asWidget(InstallPage* page);
-TaviWidget* asWidget(FinishPage* page);
-
-#ifdef ONDREL_WIZARD_PAGES
-TaviWidget* asWidget(WelcomePage* page) { return page; }
-TaviWidget* asWidget(OptionPage* page) { return page; }
-TaviWidget* asWidget(InstallPage* page) { return page; }
-TaviWidget* asWidget(FinishPage* page) { return page; }
-#else
-TaviWidget* asWidget(WelcomePage*) { return nullptr; }
-TaviWidget* asWidget(OptionPage*) { return nullptr; }
-TaviWidget* asWidget(InstallPage*) { return nullptr; }
-TaviWidget* asWidget(FinishPage*) { return nullptr; }
-#endif
 
 } // namespace
 
@@ -132,14 +82,11 @@ void Updater::Impl::initUI()
     const int w = owner->width(), h = owner->height();
     auto append = [&](TaviWidget* child) { tree.addChild(child, static_cast<int>(owner->children().size())); };
 
-#ifdef ONDREL_WIZARD_PAGES
     welcomePage = new WelcomePage(w, h, this);
     append(welcomePage);
-#endif
     const std::string steps[3] = {"欢迎", "下载安装", "完成"};
     stepsPanel = new StepsPanel(steps, w);
     append(stepsPanel);
-#ifdef ONDREL_WIZARD_PAGES
     optionPage = new OptionPage(this, w, h);
     append(optionPage);
     optionPage->setVisible(false);
@@ -149,7 +96,6 @@ void Updater::Impl::initUI()
     finishPage = new FinishPage(w, h);
     tree.addChild(finishPage, 0);
     finishPage->setVisible(false);
-#endif
     logoPanel = new Panel(0, w, h);
     append(logoPanel);
     for (const char* name : {"logo", "logoText"}) {
@@ -165,28 +111,25 @@ void Updater::Impl::actionPerformed(const char* command)
     const int carouselTime = manager.getConfig().carouselTime;
     if (is(command, "btnOneKeyInstall") || is(command, "btnNext")) {
         const bool oneKey = is(command, "btnOneKeyInstall");
-        setPageVisible(oneKey ? asWidget(welcomePage) : asWidget(optionPage), false);
-        setPageVisible(asWidget(installPage), true);
-#ifdef ONDREL_WIZARD_PAGES
+        if (oneKey)
+            welcomePage->setVisible(false);
+        else
+            optionPage->setVisible(false);
+        installPage->setVisible(true);
         installPage->startCarousel(carouselTime);
-#else
-        (void)carouselTime;
-#endif
         stepsPanel->next();
         owner->impl().invalidate();
         installMode = oneKey ? MODE_ONE_KEY : MODE_CUSTOM;
         manager.state = STATE_READY;
         startFlow();
     } else if (is(command, "btnCustomInstall")) {
-        setPageVisible(asWidget(welcomePage), false);
-        setPageVisible(asWidget(optionPage), true);
+        welcomePage->setVisible(false);
+        optionPage->setVisible(true);
         owner->impl().invalidate();
     } else if (is(command, "btnPrevious")) {
-        setPageVisible(asWidget(optionPage), false);
-#ifdef ONDREL_WIZARD_PAGES
-        optionPage->impl().resetCheckBoxes();
-#endif
-        setPageVisible(asWidget(welcomePage), true);
+        optionPage->setVisible(false);
+        optionPage->resetCheckBoxes();
+        welcomePage->setVisible(true);
         stepsPanel->previous();
         owner->impl().invalidate();
     }
@@ -213,12 +156,10 @@ void Updater::Impl::startSetup(InstallMode mode)
     const std::string title = notifyTitle();
     if (HWND w = window())
         SetWindowTextA(w, title.c_str());
-#ifdef ONDREL_WIZARD_PAGES
     if (optionPage) {
-        optionPage->impl().addOptionParams();
-        optionPage->impl().addMergeTasks();
+        optionPage->addOptionParams();
+        optionPage->addMergeTasks();
     }
-#endif
     owner->setCloseEnabled(false);
     if (manager.runSetup(title.c_str(), mode))
         return;
@@ -241,9 +182,7 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         }
     } else if (is(source, "progressTimer") && is(event, "timeout")) {
         progressTimer.stop();
-#ifdef ONDREL_WIZARD_PAGES
         installPage->updateProgress(progressTotal, progressDone);
-#endif
     } else if (is(source, "InstallManager") && is(event, "EVENT_INSTALL_COMPLETE")) {
         onInstallComplete();
     } else if (is(source, "LuaScript") && is(event, "EVENT_NOTIFY") && a) {
@@ -254,11 +193,9 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
 void Updater::Impl::onInstallComplete()
 {
     progressTimer.stop();
-#ifdef ONDREL_WIZARD_PAGES
     installPage->stopCarousel();
-#endif
-    setPageVisible(asWidget(installPage), false);
-    setPageVisible(asWidget(finishPage), true);
+    installPage->setVisible(false);
+    finishPage->setVisible(true);
     stepsPanel->next();
     owner->impl().invalidate();
 }
@@ -281,6 +218,8 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     downloadPath = downloadFilePath();
     manager.setSetupDir(wideToAnsi((downloadFolder() + L"\\").c_str()));
     manager.state = STATE_DOWNLOADING;
+    // Above 1,000,000,000 bytes the progress comes in thousands of bytes.
+    installPage->setProgressUnit(packageSize > 1000000000 ? 1000 : 1);
 
     download = std::make_unique<AsyncWinHttp>();
     download->init(onDownloadNotify, window());
@@ -317,11 +256,11 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
 
 void Updater::Impl::onEnterKey()
 {
-    if (pageVisible(asWidget(welcomePage))) {
-        if (forwardEnabled(asWidget(welcomePage), "一键安装"))
+    if (welcomePage->isVisible()) {
+        if (enabled(welcomePage->oneKeyButton()))
             actionPerformed("btnOneKeyInstall");
-    } else if (pageVisible(asWidget(optionPage))) {
-        if (forwardEnabled(asWidget(optionPage), "下一步"))
+    } else if (optionPage->isVisible()) {
+        if (enabled(optionPage->nextButton()))
             actionPerformed("btnNext");
     }
 }
@@ -374,10 +313,8 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
             r.onEnterKey();
         break;
     case WM_COMMAND:
-#ifdef ONDREL_WIZARD_PAGES
         if (r.optionPage)
-            r.optionPage->impl().onPathEdit(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-#endif
+            r.optionPage->onPathEdit(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         break;
     case WM_GETMINMAXINFO:
         if (lParam) {
