@@ -272,11 +272,16 @@ Updater::Updater(const char* installName) : StandardWidget((std::string(installN
     if (silent)
         setVisible(false);
     createWindow();
-    if (silent) {
-        if (ExtractState.load() == 1)
-            impl_->startSetup(impl_->installMode);
-        else
-            impl_->extractTimer.start(kExtractPollMs);
+    if (!silent)
+        return;
+    if (!InstallManager::instance().getConfig().installerInRes) {
+        // Nothing is embedded, so nothing would ever be extracted: a silent
+        // install takes the update road instead of waiting for ever unseen.
+        impl_->startFlow();
+    } else if (ExtractState.load() == 1) {
+        impl_->startSetup(impl_->installMode);
+    } else {
+        impl_->extractTimer.start(kExtractPollMs);
     }
 }
 
