@@ -8,6 +8,7 @@
 //                    the control tells its parent with EN_CHANGE)
 //   click TITLE X Y  posts a left click at (X, Y) of its client area
 //   absent TITLE MS  watches for MS; 1 as soon as such a window shows
+//   nolonger TITLE MS  like absent, for a title that goes on after TITLE
 #include <windows.h>
 
 #include <cstdio>
@@ -84,8 +85,8 @@ int wmain(int argc, wchar_t** argv)
     const bool settext = command == L"settext";
     const DWORD ms = argc > 3 && !click && !settext ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
     std::wstring title;
-    wantLonger = command == L"longer";
-    if (command == L"absent")
+    wantLonger = command == L"longer" || command == L"nolonger";
+    if (command == L"absent" || command == L"nolonger")
         return waitFor(prefix, ms, &title) ? (printUtf8(title), 1) : 0;
     HWND w = waitFor(prefix, ms, &title);
     if (!w)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The wizard of a packed installer with fake_setup embedded, driven with
-# posted keys and clicks: Enter on the welcome page installs to the default
-# path and reaches the finish page, whose button ends the installer with 0;
+# posted keys and clicks: Enter on the welcome page does nothing while the
+# licence box is clear; once ticked it installs to the default path and
+# reaches the finish page, whose button ends the installer with 0;
 # the custom road (option page, Enter there) installs to the folder shown.
 # While the setup runs the window's title is the install name, "安装" and
 # digits only. Screenshots of every page are kept as artefacts.
@@ -28,6 +29,14 @@ wizard_case() { # name, path the setup must get, forward steps...
   for step in "$@"; do
     case $step in
       enter) driver enter 'Vormel安装' ;;
+      # With the licence box cleared, Enter must not start the setup (which
+      # would put digits into the title within a few hundred milliseconds).
+      unticked_enter)
+        driver click 'Vormel安装' 38 414
+        driver enter 'Vormel安装'
+        "$run" "$apptools/app_driver.exe" nolonger 'Vormel安装' 3000 >/dev/null ||
+          fail "$name: Enter installed with the licence box clear"
+        driver click 'Vormel安装' 38 414 ;;
       custom) driver click 'Vormel安装' 586 415 ;;
       path) driver settext 'Vormel安装' "$custom_path" || fail "$name: no path box"; pause; shot "${name}_options" ;;
     esac
@@ -57,6 +66,6 @@ wizard_case() { # name, path the setup must get, forward steps...
 # The default path is the one "/path" gave; the custom road installs where
 # the path box says.
 custom_path='X:\games\custom'
-wizard_case one_key 'X:\games\onekey' enter
+wizard_case one_key 'X:\games\onekey' unticked_enter enter
 wizard_case custom "$custom_path" custom path enter
 exit $status
