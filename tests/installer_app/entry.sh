@@ -60,7 +60,7 @@ title=$("$run" "$apptools/app_driver.exe" wait 'Vormel安装' 30000 | tr -d '\r'
 if [ "$title" != "Vormel安装" ]; then
   fail "first instance: no window (title '$title')"
 else
-  shot entry_first_instance
+  pause; shot entry_first_instance
   box_driver second 30000 inst.exe; driver=$!
   timeout 60 "$run" 'X:\inst.exe'
   rc=$?; wait $driver

@@ -16,9 +16,6 @@ iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$work/config.
   fail "pack setup"
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
-# For the screenshots only: a bounded moment for the page to be painted.
-pause() { "$run" "$apptools/app_driver.exe" absent 'no such window' 1500 >/dev/null; }
-
 wizard_case() { # name, path the setup must get, forward steps...
   local name=$1 path=$2; shift 2
   rm -f "$work/$name.rec"
