@@ -1,16 +1,91 @@
-// Entry of the installer.
+// Entry of the installer: elevation, the installer's own switches, the
+// single-instance guard, the process-wide services, the main window and
+// the message loop, whose quit code becomes the exit code.
+#include "installer/CommandLineOptions.h"
+#include "installer/Elevation.h"
+#include "installer/ExitCodes.h"
 #include "installer/InstallManager.h"
+#include "installer/SingleInstance.h"
+#include "installer/Updater.h"
+#include "scripting/LuaScript.h"
+#include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
+#include "toolkit/PopUpRegistry.h"
 #include "toolkit/Window.h"
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// "/verysilent" and "/path" in any letter case. The value after "/path" is
+// scanned too, as any other argument.
+bool scanSwitches()
+{
+    bool silent = false;
+    for (int i = 1; i < __argc; ++i) {
+        const char* arg = __argv[i];
+        if (!arg)
+            continue;
+        if (lstrcmpiA(arg, "/verysilent") == 0) {
+            InstallManager::instance().setSilentInstall(true);
+            silent = true;
+        } else if (lstrcmpiA(arg, "/path") == 0 && i + 1 < __argc) {
+            InstallManager::instance().setCommandLinePath(__argv[i + 1]);
+        }
+    }
+    return silent;
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    if (!isRunningAsAdmin()) {
+        devLog("Not runningAsAdmin. Elevating ...");
+        // Rebuilt from the parsed arguments, each quoted, rather than the raw
+        // text: the elevated process gets exactly the strings this one got.
+        relaunchAsAdmin(relaunchParameters(__argc, __argv).c_str());
+        ExitProcess(EXIT_FINISHED);
+    }
+
+    const bool silent = scanSwitches();
+    if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
+        MessageBoxA(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
+        return EXIT_ALREADY_RUNNING;
+    }
+
+    srand(GetTickCount() ^ static_cast<unsigned>(time(nullptr)));
     SetThreadLocale(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT));
+    InitCommonControls();
+    OleInitialize(nullptr);
+
+    const OptionMap& options = commandLineOptions();
+    const auto notify = options.find("-notify_wnd");
+    if (notify != options.end())
+        InstallManager::instance().setParentNotifyWindow(FindWindowA(nullptr, notify->second.c_str()));
+
     registerWindowClass(instance);
-    // Loads the configuration and chooses the install path; a bad
-    // configuration has shown its message and queued the quit code 100.
-    InstallManager::instance();
-    return runMessageLoop();
+    LuaScript::instance();
+
+    Updater* window;
+    {
+        const IMConfig config = InstallManager::instance().getConfig();
+        window = new Updater(config.installName.c_str());
+    }
+    PopUpRegistry& popUps = PopUpRegistry::instance();
+    window->show();
+    popUps.popUps(0).insert(window);
+
+    const int code = runMessageLoop();
+
+    popUps.deletePending(popUps.pendingPopUps());
+    popUps.deleteAllRegistered();
+    return code;
 }

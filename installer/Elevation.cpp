@@ -1,0 +1,95 @@
+#include "installer/Elevation.h"
+
+#include "installer/ArgumentQuoting.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
+
+bool pretendUnelevated()
+{
+    for (int i = 1; i < __argc; ++i)
+        if (__argv[i] && std::strcmp(__argv[i], kPretendUnelevatedArg) == 0)
+            return true;
+    return false;
+}
+
+// Frees the library on every way out.
+class Library {
+public:
+    explicit Library(const char* name) : module_(LoadLibraryA(name)) {}
+    ~Library()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+template <typename F> F bind(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+bool isRunningAsAdmin()
+{
+    if (pretendUnelevated())
+        return false;
+    using OpenToken = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
+    using TokenInfo = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+    Library advapi("Advapi32.dll");
+    if (!advapi.get())
+        return true;
+    auto openToken = bind<OpenToken>(advapi.get(), "OpenProcessToken");
+    auto tokenInfo = bind<TokenInfo>(advapi.get(), "GetTokenInformation");
+    if (!openToken || !tokenInfo)
+        return true;
+    HANDLE token = nullptr;
+    if (!openToken(GetCurrentProcess(), TOKEN_READ, &token))
+        return true;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool known = tokenInfo(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+    CloseHandle(token);
+    return known ? elevation.TokenIsElevated != 0 : true;
+}
+
+std::string relaunchParameters(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || std::strcmp(argv[i], kPretendUnelevatedArg) == 0)
+            continue;
+        if (!line.empty())
+            line += ' ';
+        line += quoteArgument(argv[i], false, isLeadByte);
+    }
+    return line;
+}
+
+void relaunchAsAdmin(const char* parameters)
+{
+    std::vector<char> path(32768, '\0');
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size())
+        return;
+    ShellExecuteA(nullptr, "runas", path.data(), parameters, nullptr, SW_SHOW);
+}

@@ -1,0 +1,85 @@
+#include "installer/PackageDownload.h"
+
+#include "installer/AsyncWinHttp.h"
+#include "installer/DownloadReports.h"
+#include "installer/ExitCodes.h"
+#include "installer/InstallManager.h"
+#include "installer/MD5Checksum.h"
+#include "installer/SingleInstance.h"
+#include "toolkit/TextConversion.h"
+
+#include <cctype>
+#include <vector>
+
+std::wstring downloadFolder()
+{
+    const std::string folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return ansiToWide(folder.c_str());
+}
+
+std::wstring downloadFilePath()
+{
+    return downloadFolder() + L"\\setup.exe";
+}
+
+std::wstring lowerMD5OfFile(const wchar_t* path)
+{
+    std::string digest = CMD5Checksum::getFileMD5(path);
+    for (char& c : digest)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ansiToWide(digest.c_str());
+}
+
+void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done, std::int64_t total)
+{
+    const HWND window = static_cast<HWND>(context);
+    ReportParams params;
+    UINT message;
+    if (code == DOWNLOAD_PROGRESS) {
+        params = progressReportParams(done, total);
+        message = WM_DOWNLOAD_PROGRESS;
+    } else if (code == DOWNLOAD_CLOSED) {
+        params = finishedReportParams(done, total);
+        message = WM_DOWNLOAD_FINISHED;
+    } else {
+        return;
+    }
+    PostMessageW(window, message, static_cast<WPARAM>(params.wParam), static_cast<LPARAM>(params.lParam));
+}
+
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, ScopedHandle& guard,
+                   std::wstring& computed)
+{
+    // Reading stays shared (the hash and the program's start need it);
+    // writing, renaming and deleting are refused to everyone from here on,
+    // so what was hashed is what runs.
+    ScopedHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    computed = lowerMD5OfFile(path.c_str());
+    if (!held.valid() || computed != expectedMD5)
+        return false;
+    guard = std::move(held);
+    return true;
+}
+
+void restartInstaller()
+{
+    std::vector<wchar_t> path(10240, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    // The name is freed before the new instance looks for it.
+    releaseSingleInstanceMutex();
+    Sleep(50);
+    if (n != 0 && n < path.size()) {
+        // The path alone, quoted: the new instance gets no arguments.
+        std::wstring line = L"\"" + std::wstring(path.data(), n) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(path.data(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+    }
+    ExitProcess(EXIT_RESTART);
+}

@@ -1,0 +1,43 @@
+// The package named by the update query: where it is downloaded, how the
+// download's reports reach the main window, its check and the installer's
+// restart.
+#pragma once
+
+#include "installer/ScopedHandle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class AsyncWinHttp;
+
+// (total, done): bytes, or thousands of bytes above 1,000,000,000 total.
+constexpr UINT WM_DOWNLOAD_PROGRESS = 6366;
+// (downloaded, total) in bytes: the download has ended.
+constexpr UINT WM_DOWNLOAD_FINISHED = 6367;
+
+// "troleninstall" at the root of the drive of the default install path,
+// created when it is missing (a failure shows later, at the download).
+std::wstring downloadFolder();
+// downloadFolder() + "\setup.exe".
+std::wstring downloadFilePath();
+
+// The file's MD5 as 32 lower-case hexadecimal digits.
+std::wstring lowerMD5OfFile(const wchar_t* path);
+
+// The download's report function; context is the window that receives the
+// two messages. Only posts: it runs on WinHTTP's threads.
+void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int64_t done,
+                      std::int64_t total);
+
+// Opens the downloaded file so that nobody can write, rename or delete it
+// while guard is held, then hashes it: true when the digest is exactly
+// expectedMD5 (case matters). computed gets the digest either way. On false
+// guard is left empty, so the caller may delete the file.
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, ScopedHandle& guard,
+                   std::wstring& computed);
+
+// Frees the single-instance mutex, starts this program again without any
+// argument and ends this process with exit code 1.
+[[noreturn]] void restartInstaller();

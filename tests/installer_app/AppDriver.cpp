@@ -1,0 +1,113 @@
+// app_driver COMMAND TITLE [MS]: finds a visible top-level window whose title
+// starts with TITLE and acts on it.
+//   wait TITLE MS    prints the full title (UTF-8) once it shows; 1 on time-out
+//   longer TITLE MS  like wait, for a title that goes on after TITLE
+//   enter TITLE      posts the Enter key's release to it
+//   close TITLE      posts WM_CLOSE to it
+//   settext TITLE T  sets the text of its first edit control (as typing does,
+//                    the control tells its parent with EN_CHANGE)
+//   click TITLE X Y  posts a left click at (X, Y) of its client area
+//   absent TITLE MS  watches for MS; 1 as soon as such a window shows
+//   nolonger TITLE MS  like absent, for a title that goes on after TITLE
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    std::wstring prefix;
+    bool longer = false;
+    HWND found = nullptr;
+    std::wstring title;
+};
+
+BOOL CALLBACK visit(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<Search*>(p);
+    if (!IsWindowVisible(w))
+        return TRUE;
+    wchar_t title[512] = {};
+    GetWindowTextW(w, title, 511);
+    if (std::wcsncmp(title, s->prefix.c_str(), s->prefix.size()) != 0)
+        return TRUE;
+    if (s->longer && std::wcslen(title) <= s->prefix.size())
+        return TRUE;
+    s->found = w;
+    s->title = title;
+    return FALSE;
+}
+
+bool wantLonger = false;
+
+HWND find(const std::wstring& prefix, std::wstring* title = nullptr)
+{
+    Search s;
+    s.prefix = prefix;
+    s.longer = wantLonger;
+    EnumWindows(visit, reinterpret_cast<LPARAM>(&s));
+    if (title)
+        *title = s.title;
+    return s.found;
+}
+
+HWND waitFor(const std::wstring& prefix, DWORD ms, std::wstring* title)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        if (HWND w = find(prefix, title))
+            return w;
+        if (GetTickCount64() > end)
+            return nullptr;
+        // Polling another process's windows: there is nothing to wait on.
+        Sleep(50);
+    }
+}
+
+void printUtf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+    std::printf("%s\n", s.c_str());
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::wstring command = argv[1], prefix = argv[2];
+    const bool click = command == L"click";
+    const bool settext = command == L"settext";
+    const DWORD ms = argc > 3 && !click && !settext ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
+    std::wstring title;
+    wantLonger = command == L"longer" || command == L"nolonger";
+    if (command == L"absent" || command == L"nolonger")
+        return waitFor(prefix, ms, &title) ? (printUtf8(title), 1) : 0;
+    HWND w = waitFor(prefix, ms, &title);
+    if (!w)
+        return 1;
+    if (command == L"wait" || wantLonger)
+        printUtf8(title);
+    else if (command == L"enter")
+        PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
+    else if (click && argc > 4) {
+        const LPARAM at = MAKELPARAM(_wtoi(argv[3]), _wtoi(argv[4]));
+        PostMessageW(w, WM_MOUSEMOVE, 0, at);
+        PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(w, WM_LBUTTONUP, 0, at);
+    } else if (settext && argc > 3) {
+        HWND edit = FindWindowExW(w, nullptr, L"Edit", nullptr);
+        if (!edit)
+            return 1;
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+    } else if (command == L"close")
+        PostMessageW(w, WM_CLOSE, 0, 0);
+    else
+        return 2;
+    return 0;
+}

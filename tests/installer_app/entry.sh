@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The installer from its entry: a packed copy with fake_setup embedded runs a
+# silent install to exit 0 without ever showing a window (switch in any
+# case), reports a failed extraction (101) and a failed setup (103), keeps a
+# second windowed instance out with 104 (but not a silent one), and, told it
+# is not elevated, asks for the relaunch, ends with 0 and the relaunched
+# instance gets exactly the original arguments.
+set -uo pipefail
+. "$(dirname "$0")/app_lib.sh"
+
+pack() { # name [without-setup]
+  local exe="$work/$1.exe"
+  cp "$bin/installer/Ondrel.exe" "$exe"
+  iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$work/config.json"
+  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON 'X:\config.json' || fail "$1: pack config"
+  if [ -z "${2:-}" ]; then
+    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$(echo "Z:$tools/fake_setup.exe" | tr / '\\')" ||
+      fail "$1: pack setup"
+  fi
+}
+pack inst
+pack bare without-setup
+# Records the box a run shows ("caption|text"), bounded.
+box_driver() { "$run" "$tools/msgbox_driver.exe" "X:\\$1.box" "${2:-30000}" "$3" & }
+box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null
+
+# Silent installs: exit code, the box if any, what the setup program got.
+silent_case() { # name, exe, expected exit, expected box ('' for none), switch, extra args...
+  local name=$1 exe=$2 want=$3 wantbox=$4 switch=$5; shift 5
+  rm -f "$work/$name.rec"
+  local driver=
+  if [ -n "$wantbox" ]; then box_driver "$name" 30000 "$exe.exe"; driver=$!; fi
+  "$run" "$apptools/app_driver.exe" absent 'Vormel' 8000 >"$work/$name.seen" &
+  local watcher=$!
+  timeout 60 "$run" "X:\\$exe.exe" "$switch" /path 'X:\games\vm' -fake_record "X:\\$name.rec" "$@"
+  local rc=$?
+  wait $watcher; local seen=$?
+  [ -n "$driver" ] && wait "$driver"
+  local got; got=$(box_text "$name")
+  if [ $rc -ne "$want" ]; then fail "$name: exit $rc, wanted $want"
+  elif [ $seen -ne 0 ]; then fail "$name: a window showed: $(cat "$work/$name.seen")"
+  elif [ "$got" != "$wantbox" ]; then fail "$name: box '$got', wanted '$wantbox'"
+  else pass "$name: exit $rc${got:+, box '$got'}"; fi
+}
+silent_case silent inst 0 '' /verysilent
+grep -qx -- '-installPath' "$work/silent.rec" && grep -qx 'X:\\games\\vm' "$work/silent.rec" &&
+  ! grep -qx -- '/verysilent' <(sed 1d "$work/silent.rec") && grep -qx -- '-silentInstall' "$work/silent.rec" ||
+  fail "silent: setup arguments: $(paste -sd' ' "$work/silent.rec" 2>/dev/null)"
+# Written in capitals it is silent too, and handed on as written.
+silent_case silent_caps inst 0 '' /VERYSILENT
+grep -qx -- '/VERYSILENT' "$work/silent_caps.rec" || fail "silent_caps: '/VERYSILENT' not handed on"
+silent_case setup_failed inst 103 '出错|安装失败，请检查安装包是否完整后重新安装。' /verysilent -fake_exit 3
+silent_case no_setup bare 101 '提示|无法提取安装包' /verysilent
+[ ! -e "$work/no_setup.rec" ] || fail "no_setup: a setup program ran"
+
+# One windowed instance; a second is refused with 104, a silent one is not.
+"$run" 'X:\inst.exe' -fake_record 'X:\first.rec' &
+first=$!
+title=$("$run" "$apptools/app_driver.exe" wait 'Vormel安装' 30000 | tr -d '\r')
+if [ "$title" != "Vormel安装" ]; then
+  fail "first instance: no window (title '$title')"
+else
+  pause; shot entry_first_instance
+  box_driver second 30000 inst.exe; driver=$!
+  timeout 60 "$run" 'X:\inst.exe'
+  rc=$?; wait $driver
+  got=$(box_text second)
+  [ $rc -eq 104 ] && [ "$got" = '提示|游戏已经启动了！' ] && pass "second instance: 104, '$got'" ||
+    fail "second instance: exit $rc, box '$got'"
+  timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\third' -fake_record 'X:\third.rec'
+  rc=$?
+  [ $rc -eq 0 ] && [ -s "$work/third.rec" ] && pass "silent beside a running instance: 0" ||
+    fail "silent beside a running instance: exit $rc"
+fi
+"$run" "$apptools/app_driver.exe" close 'Vormel安装' 5000 || fail "first instance: close not posted"
+# Bounded: a first instance that does not end is stopped with the prefix.
+timeout 60 tail --pid=$first -f /dev/null
+if kill -0 $first 2>/dev/null; then
+  fail "first instance: still running after its close"
+  WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+fi
+wait $first; rc=$?
+[ $rc -eq 0 ] && pass "first instance closed: 0" || fail "first instance: exit $rc after close"
+
+# Not elevated: the relaunch gets the same argument strings, the test
+# switch left out; the first process ends with 0 at once.
+settle
+tricky='a "b" c\'
+timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel' \
+  -fake_record 'X:\rel.rec' -tricky "$tricky" -cn '中文 路径\'
+rc=$?
+settle 60
+if [ $rc -ne 0 ]; then fail "relaunch: first process exit $rc"
+elif [ ! -s "$work/rel.rec" ]; then fail "relaunch: the relaunched installer ran no setup"
+else
+  want=$(printf '%s\n' -cn '中文 路径\' -tricky "$tricky")
+  got=$(tr -d '\r' <"$work/rel.rec" | grep --no-group-separator -A1 -x -e -tricky -e -cn)
+  if grep -q pretend "$work/rel.rec"; then fail "relaunch: the test switch was handed on"
+  elif [ "$got" != "$want" ]; then fail "relaunch: arguments '$got', wanted '$want'"
+  else pass "relaunch: exit 0, arguments intact"; fi
+fi
+exit $status

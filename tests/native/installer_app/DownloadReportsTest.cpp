@@ -1,0 +1,81 @@
+#include "installer/DownloadReports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+TEST(DownloadReports, ProgressSwitchesToThousandsAboveOneBillion)
+{
+    struct Case {
+        std::int64_t done, total;
+        std::uint64_t wParam, lParam;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {500, 1000, 1000, 500},
+        {999999999, 1000000000, 1000000000, 999999999}, // exactly 10^9 stays in bytes
+        {1999, 1000000001, 1000000, 1},
+        {3500000000LL, 5000000000LL, 5000000, 3500000}, // above 4 GB, fits the page's int
+    };
+    for (const Case& c : cases) {
+        const ReportParams p = progressReportParams(c.done, c.total);
+        EXPECT_EQ(p.wParam, c.wParam) << c.total;
+        EXPECT_EQ(p.lParam, c.lParam) << c.total;
+    }
+}
+
+TEST(DownloadReports, FinishedCarriesFullSizesAndCompletenessNeedsAll)
+{
+    // 4 GiB + 5: cut to 32 bits this would read as 5 of 5, a false "complete".
+    const std::int64_t big = (std::int64_t{1} << 32) + 5;
+    const ReportParams p = finishedReportParams(5, big);
+    EXPECT_EQ(p.wParam, 5u);
+    EXPECT_EQ(p.lParam, static_cast<std::uint64_t>(big));
+    EXPECT_FALSE(downloadComplete(static_cast<std::int64_t>(p.wParam), static_cast<std::int64_t>(p.lParam)));
+
+    EXPECT_TRUE(downloadComplete(big, big));
+    EXPECT_TRUE(downloadComplete(1, 1));
+    EXPECT_FALSE(downloadComplete(0, 0)); // nothing expected is a failed download
+    EXPECT_FALSE(downloadComplete(-1, -1));
+    EXPECT_FALSE(downloadComplete(99, 100));
+}
+
+TEST(DownloadReports, LeadingInteger)
+{
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    } cases[] = {
+        {"1234", 1234},
+        {"  42abc", 42},
+        {"\t+7", 7},
+        {"-15", -15},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+-3", 0},
+        {"5000000000", 5000000000LL}, // above 32 bits
+        {"9223372036854775807", kMax},
+        {"9223372036854775808", kMax},
+        {"99999999999999999999999", kMax},
+        {"-9223372036854775808", kMin},
+        {"-99999999999999999999999", kMin},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leadingInteger(c.text), c.value) << (c.text ? c.text : "(null)");
+}
+
+TEST(DownloadReports, FolderOnTheDriveOfTheDefaultPath)
+{
+    EXPECT_EQ(downloadFolderName("D:\\Games\\vormelplay"), "D:\\troleninstall");
+    EXPECT_EQ(downloadFolderName("C:"), "C:\\troleninstall");
+    EXPECT_EQ(downloadFolderName(""), "");
+}
+
+} // namespace
