@@ -1,11 +1,17 @@
 # A Wine session for the tests, sourced by the tools: a prepared prefix, an
 # Xvfb display of its own and a persistent wineserver with the Wine services
 # already up (started with every stream on /dev/null, so that they hold no
-# caller's pipe open). session_stop ends all of it.
+# caller's pipe open). session_stop ends all of it. Tests that need a prefix
+# of their own copy ONDREL_PREFIX_SNAPSHOT, taken while nothing runs, never
+# the live prefix that other tests are writing to.
 session_start() {
   local prefix=$1 here
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
   "$here/wineprefix.sh" "$prefix"
+  local snapshot="$prefix.snapshot"
+  rm -rf "$snapshot"
+  cp -a "$prefix" "$snapshot"
+  export ONDREL_PREFIX_SNAPSHOT=$snapshot
   export WINEPREFIX=$prefix ONDREL_WINEPREFIX=$prefix
   . "$here/wine-env.sh"
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"

@@ -30,7 +30,7 @@ fi
 
 work=$2
 prefix="$work/prefix"
-cp -a "$bin/wineprefix" "$prefix" || exit 1
+cp -a "${ONDREL_PREFIX_SNAPSHOT:-$bin/wineprefix}" "$prefix" || exit 1
 export WINEPREFIX=$prefix ONDREL_WINEPREFIX=$prefix
 . "${ONDREL_SOURCE_DIR:?}/tools/wine-env.sh"
 

@@ -17,7 +17,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$bin/wineprefix" "$prefix" || exit 1
+cp -a "${ONDREL_PREFIX_SNAPSHOT:-$bin/wineprefix}" "$prefix" || exit 1
 rm -f "$prefix/dosdevices/x:"
 ln -s "$work" "$prefix/dosdevices/x:"
 export WINEPREFIX=$prefix ONDREL_WINEPREFIX=$prefix
