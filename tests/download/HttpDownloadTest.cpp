@@ -303,6 +303,25 @@ TEST_F(HttpDownload, FileAlreadyCompleteMakesNoRequest)
     EXPECT_TRUE(nginxLog().empty());
 }
 
+// A partial file of another package that is in use cannot be deleted: the
+// download ends without touching it, and no sidecar claims it for this
+// package, so the next run does not resume it.
+TEST_F(HttpDownload, UndeletablePartialFileOfOtherPackageGetsNoSidecar)
+{
+    writeFile(file_, std::string(1000, 'x'));
+    writeFile(file_ + L".info", sidecar(2999999));
+    HANDLE holder = CreateFileW(file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    Reports r;
+    EXPECT_FALSE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+    CloseHandle(holder);
+    expectEnd(r, 0, 3000000);
+    EXPECT_EQ(readFile(file_), std::string(1000, 'x'));
+    EXPECT_EQ(fileSize(file_ + L".info"), -1) << readFile(file_ + L".info");
+    EXPECT_TRUE(nginxLog().empty());
+}
+
 // The server hangs up after part of the body: the part stays with its sidecar
 // and the next run fetches only the rest.
 TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
