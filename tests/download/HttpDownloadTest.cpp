@@ -150,9 +150,12 @@ protected:
     {
         return logLines(wenv("ONDREL_NGINX_LOG"), "t=" + tag_, waitFor);
     }
-    std::vector<std::string> oddLog() const
+    // nginx saw exactly one request of this test, answered as "<status> <range>".
+    void expectOneNginxRequest(const char* answer) const
     {
-        return logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 1);
+        auto lines = nginxLog(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(answer), std::string::npos) << lines[0];
     }
 
     // One download of the package to the test's file, pumped to its end.
@@ -200,9 +203,7 @@ TEST_F(HttpDownload, FreshDownloadWritesSidecarAndWholeFile)
     EXPECT_GT(r.progress, 0);
     EXPECT_TRUE(readFile(file_) == payload_);
     EXPECT_EQ(readFile(file_ + L".info"), "30000000123abcd");
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 200 -"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 200 -");
 }
 
 TEST_F(HttpDownload, FollowsRedirect)
@@ -240,9 +241,7 @@ TEST_F(HttpDownload, ResumesPartialFileWhoseSidecarMatches)
     EXPECT_GT(r.firstDone, 1000);
     EXPECT_TRUE(readFile(file_) == payload_);
     EXPECT_EQ(readFile(file_ + L".info"), sidecar());
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=1000-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=1000-");
 }
 
 TEST_F(HttpDownload, DiscardsPartialFileWithoutMatchingSidecar)
@@ -336,9 +335,7 @@ TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
     EXPECT_TRUE(download(rest, nginx("package.bin"), 3000000, "pkgmd5"));
     expectEnd(rest, 3000000, 3000000);
     EXPECT_TRUE(readFile(file_) == payload_);
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=700000-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=700000-");
 }
 
 TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
@@ -418,9 +415,7 @@ TEST_F(HttpDownload, ResumesBeyondFourGigabytes)
     EXPECT_TRUE(download(r, nginx("big.bin"), size, "big"));
     expectEnd(r, size, size);
     EXPECT_GT(r.firstDone, 4LL << 30);
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=4294967296-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=4294967296-");
 
     std::string tail = readFile(fixtures_ + L"\\big.tail");
     ASSERT_EQ(tail.size(), 65536u);
