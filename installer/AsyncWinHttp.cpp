@@ -334,8 +334,12 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
             keep = text.substr(0, text.find('\0')) == sidecar;
         }
     }
-    if (!keep)
-        DeleteFileW(filePath.c_str());
+    // A partial file of another package that cannot be deleted must not get
+    // this package's sidecar, or the next run would resume it.
+    if (!keep && !DeleteFileW(filePath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        DeleteFileW(sidecarPath.c_str());
+        return false;
+    }
 
     {
         ScopedHandle out(CreateFileW(sidecarPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -14,11 +14,13 @@ enum DownloadReport {
     DOWNLOAD_CLOSED = 2,   // the download has ended, complete or not
 };
 
-// Called on WinHTTP's threads, or on the caller's thread when the download
-// ends inside startDownload. DOWNLOAD_CLOSED comes exactly once and nothing
-// follows it; it carries the bytes the file holds and the expected size, so
-// the download is complete exactly when done == total and total != 0. The
-// callback must return quickly and must not delete the download.
+// Called on WinHTTP's threads, or on the owner's thread when the download
+// ends inside startDownload, close or the destructor. DOWNLOAD_CLOSED comes
+// exactly once and nothing follows it; it carries the bytes the file holds
+// and the expected size, so the download is complete exactly when
+// done == total and total != 0. The callback must return quickly, must not
+// delete the download and must not wait for the owner's thread (no
+// SendMessage): close and the destructor wait for a report in progress.
 using DownloadCallback = void (*)(void* context, AsyncWinHttp* download, int code,
                                   std::int64_t done, std::int64_t total);
 

@@ -23,6 +23,8 @@ std::string CMD5Checksum::getFileMD5(const wchar_t* path)
                 break;
             md5.update(buffer.get(), got);
             remaining -= got;
+            if (got < want)
+                break; // the file is shorter than it was when opened
         }
     }
     return md5.finalize();

@@ -150,9 +150,12 @@ protected:
     {
         return logLines(wenv("ONDREL_NGINX_LOG"), "t=" + tag_, waitFor);
     }
-    std::vector<std::string> oddLog() const
+    // nginx saw exactly one request of this test, answered as "<status> <range>".
+    void expectOneNginxRequest(const char* answer) const
     {
-        return logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 1);
+        auto lines = nginxLog(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(answer), std::string::npos) << lines[0];
     }
 
     // One download of the package to the test's file, pumped to its end.
@@ -200,9 +203,7 @@ TEST_F(HttpDownload, FreshDownloadWritesSidecarAndWholeFile)
     EXPECT_GT(r.progress, 0);
     EXPECT_TRUE(readFile(file_) == payload_);
     EXPECT_EQ(readFile(file_ + L".info"), "30000000123abcd");
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 200 -"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 200 -");
 }
 
 TEST_F(HttpDownload, FollowsRedirect)
@@ -240,9 +241,7 @@ TEST_F(HttpDownload, ResumesPartialFileWhoseSidecarMatches)
     EXPECT_GT(r.firstDone, 1000);
     EXPECT_TRUE(readFile(file_) == payload_);
     EXPECT_EQ(readFile(file_ + L".info"), sidecar());
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=1000-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=1000-");
 }
 
 TEST_F(HttpDownload, DiscardsPartialFileWithoutMatchingSidecar)
@@ -303,6 +302,25 @@ TEST_F(HttpDownload, FileAlreadyCompleteMakesNoRequest)
     EXPECT_TRUE(nginxLog().empty());
 }
 
+// A partial file of another package that is in use cannot be deleted: the
+// download ends without touching it, and no sidecar claims it for this
+// package, so the next run does not resume it.
+TEST_F(HttpDownload, UndeletablePartialFileOfOtherPackageGetsNoSidecar)
+{
+    writeFile(file_, std::string(1000, 'x'));
+    writeFile(file_ + L".info", sidecar(2999999));
+    HANDLE holder = CreateFileW(file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    Reports r;
+    EXPECT_FALSE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+    CloseHandle(holder);
+    expectEnd(r, 0, 3000000);
+    EXPECT_EQ(readFile(file_), std::string(1000, 'x'));
+    EXPECT_EQ(fileSize(file_ + L".info"), -1) << readFile(file_ + L".info");
+    EXPECT_TRUE(nginxLog().empty());
+}
+
 // The server hangs up after part of the body: the part stays with its sidecar
 // and the next run fetches only the rest.
 TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
@@ -317,9 +335,7 @@ TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
     EXPECT_TRUE(download(rest, nginx("package.bin"), 3000000, "pkgmd5"));
     expectEnd(rest, 3000000, 3000000);
     EXPECT_TRUE(readFile(file_) == payload_);
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=700000-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=700000-");
 }
 
 TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
@@ -399,9 +415,7 @@ TEST_F(HttpDownload, ResumesBeyondFourGigabytes)
     EXPECT_TRUE(download(r, nginx("big.bin"), size, "big"));
     expectEnd(r, size, size);
     EXPECT_GT(r.firstDone, 4LL << 30);
-    auto lines = nginxLog(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" 206 bytes=4294967296-"), std::string::npos) << lines[0];
+    expectOneNginxRequest(" 206 bytes=4294967296-");
 
     std::string tail = readFile(fixtures_ + L"\\big.tail");
     ASSERT_EQ(tail.size(), 65536u);

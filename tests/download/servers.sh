@@ -47,11 +47,19 @@ http {
   }
 }
 CONF
-    # Returns once the socket listens (the master binds before it detaches).
-    if nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" </dev/null >/dev/null 2>&1; then
-      NGINX_PID=$(cat "$dir/nginx.pid")
-      return 0
-    fi
+    # In the foreground as a child of this shell, so that whatever ends the
+    # shell's children (CTest's time-out) ends nginx too; and never longer
+    # than a forgotten run. It writes its pid file once the sockets listen.
+    rm -f "$dir/nginx.pid"
+    timeout 600 nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" -g 'daemon off;' \
+      </dev/null >/dev/null 2>&1 &
+    NGINX_PID=$!
+    for _ in $(seq 200); do
+      [ -s "$dir/nginx.pid" ] && return 0
+      kill -0 "$NGINX_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    stop_nginx
   done
   echo "nginx did not start:" >&2
   cat "$dir/error.log" >&2
@@ -79,11 +87,16 @@ start_odd_server() {
   fi
 }
 
-stop_servers() {
+stop_nginx() {
   if [ -n "${NGINX_PID:-}" ]; then
     kill "$NGINX_PID" 2>/dev/null || true
+    wait "$NGINX_PID" 2>/dev/null || true
     NGINX_PID=
   fi
+}
+
+stop_servers() {
+  stop_nginx
   if [ -n "${ODD_PID:-}" ]; then
     kill "$ODD_PID" 2>/dev/null || true
     wait "$ODD_PID" 2>/dev/null || true
