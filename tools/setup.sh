@@ -8,7 +8,7 @@ deps=${ONDREL_DEPS_DIR:-$here/.deps}
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev cmake make wine wine64
   xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei locales nginx
   python3 python3-pefile python3-pil dpkg-dev googletest clang libclang-rt-14-dev icoutils
-  curl ca-certificates)
+  curl ca-certificates openssl)
 
 missing=()
 for p in "${packages[@]}"; do
