@@ -81,9 +81,9 @@ def logo():
 
 
 def logo_text():
-    img = Image.new("RGBA", (300, 60), (0, 0, 0, 0))
+    img = Image.new("RGBA", (200, 30), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.text((2, 4), "幻境 · 无尽之旅", font=font(36), fill=(0, 92, 178, 255))
+    d.text((2, 2), "幻境 · 无尽之旅", font=font(20), fill=(0, 92, 178, 255))
     img.save(os.path.join(OUT, "logoText.png"))
 
 
