@@ -22,9 +22,40 @@ trap session_stop EXIT
 
 installer=$("$here/tools/pack-demo.sh" "$build")
 echo "demo: running $installer under Wine (display $DISPLAY, at most $seconds s)"
+if [ "${ONDREL_DEMO_DISPLAY:-}" = host ]; then
+  status=0
+  timeout "$seconds" wine "$installer" </dev/null || status=$?
+  case $status in
+    124) echo "demo: still running after $seconds s; stopped" ;;
+    *) echo "demo: the installer ended with exit code $status" ;;
+  esac
+  exit 0
+fi
+
+# On its own display nobody clicks: take the one-key road through the
+# wizard and keep a screenshot of each page.
+screens="$build/demo/screens"
+mkdir -p "$screens"
+driver() { wine "$build/tests/installer_app/app_driver.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+shot() { sleep 1; import -window root -crop 660x480+310+272 "$screens/$1.png" 2>/dev/null; }
+timeout "$seconds" wine "$installer" </dev/null >/dev/null 2>&1 &
+pid=$!
+title='Vormel安装'
+if [ "$(driver wait "$title" 30000)" = "$title" ]; then
+  shot 1-welcome
+  driver enter "$title"
+  running=$(driver longer "$title" 30000)
+  sleep 2
+  shot 2-finish
+  for _ in $(seq 20); do
+    driver click "${running:-$title}" 329 427
+    timeout 3 tail --pid=$pid -f /dev/null && break
+  done
+fi
 status=0
-timeout "$seconds" wine "$installer" </dev/null || status=$?
+wait $pid || status=$?
 case $status in
   124) echo "demo: still running after $seconds s; stopped" ;;
   *) echo "demo: the installer ended with exit code $status" ;;
 esac
+echo "demo: screenshots of the wizard in $screens"
