@@ -28,8 +28,8 @@ cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
 "$run" "$apptools/put_resource.exe" 'X:\inst.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
-case_run() { # name, notify spec, expected exit, expected box prefix ('' for none)
-  local name=$1 spec=$2 want=$3 wantbox=$4
+case_run() { # name, notify answer, expected exit, expected box prefix ('' for none)
+  local name=$1 answer=$2 want=$3 wantbox=$4
   rm -f "$work/$name.rec" "$work/$name.box"
   restarted=
   local driver=
@@ -37,7 +37,7 @@ case_run() { # name, notify spec, expected exit, expected box prefix ('' for non
     "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
     driver=$!
   fi
-  ONDREL_TEST_NOTIFY=$spec "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' &
+  ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' &
   local pid=$!
   if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
   driver enter 'Vormel安装'
