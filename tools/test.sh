@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ONDREL_BUILD_DIR:-$here/build}
 native=${ONDREL_NATIVE_BUILD_DIR:-$here/build-native}
 jobs=${ONDREL_JOBS:-$(nproc)}
+trap 'echo "test.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 "$here/tools/setup.sh"
 
