@@ -172,7 +172,12 @@ def main():
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--log", required=True)
     ap.add_argument("--max-seconds", type=float, default=120)
+    ap.add_argument("--package", help='"URL|MD5|SIZE": adds the behaviour "package" that names it')
     args = ap.parse_args()
+    if args.package:
+        url, md5, size = args.package.split("|")
+        ANSWERS["package"] = {"package_infos": {"url": url, "md5": md5, "size": int(size)},
+                              "newest_version": "2.0.0.9"}
     lock = threading.Lock()
 
     def log(line):
