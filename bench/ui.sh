@@ -63,27 +63,44 @@ pack_update_road() { # name port
 }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# CPU share of one core of the Linux process named comm, over seconds.
-cpu_share() { # comm seconds
-  local pid t0 t1
-  for _ in $(seq 100); do pid=$(pgrep -x "$1" | head -n1); [ -n "$pid" ] && break; sleep 0.05; done
+size_of() { local f; for f in "$@"; do [ -f "$f" ] && { stat -c %s "$f"; return; }; done; echo 0; }
+# CPU share of one core of the Linux process named comm (Wine names it after
+# the program, cut to 15 characters) while one of the files grows: sampled
+# every 0.5 s from its first byte to the last sample in which it grew.
+cpu_while_growing() { # comm file...
+  local comm=$1 pid now t s last=-1 t0= c0= t1= c1=
+  shift
+  for _ in $(seq 200); do pid=$(pgrep -x "$comm" | head -n1); [ -n "$pid" ] && break; sleep 0.05; done
   [ -z "$pid" ] && { echo "?"; return; }
-  t0=$(ticks "$pid"); sleep "$2"; t1=$(ticks "$pid")
-  awk -v a="$t0" -v b="$t1" -v s="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }'
+  for _ in $(seq 2400); do
+    s=$(size_of "$@"); now=$(date +%s.%N); t=$(ticks "$pid")
+    if [ "$s" -gt 0 ] && [ "$s" != "$last" ]; then
+      if [ -z "$t0" ]; then t0=$now; c0=$t; else t1=$now; c1=$t; fi
+    elif [ -n "$t1" ] || ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
+    last=$s
+    sleep 0.5
+  done
+  [ -z "$t1" ] && { echo "?"; return; }
+  awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f", 100 * (b - a) / hz / (e - s) }'
 }
+cfolder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
+cfolder=${cfolder%/}
 
-# Runs one installer to its finish page. Prints "longest_ms=..." of the probe;
-# with sample=SECONDS also the CPU share from 2 s after the Enter.
-run_installer() { # name sample_seconds
-  local name=$1 sample=${2:-} pid prober cpu=-
-  rm -rf "$work/troleninstall" "$work/$name.rec"
+# Runs one installer to its finish page. Prints "longest_ms=..." of the probe
+# and, with measure=1, the CPU share while the package downloads.
+run_installer() { # name measure
+  local name=$1 measure=${2:-} pid prober cpu=-
+  rm -rf "$work/troleninstall" "$cfolder" "$work/$name.rec"
   "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" -installPath 'X:\games\bench' &
   pid=$!
   [ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || { echo "no window"; return 1; }
   driver answers 'Vormel安装' 900000 >"$work/$name.probe" &
   prober=$!
   driver enter 'Vormel安装'
-  if [ -n "$sample" ]; then sleep 2; cpu=$(cpu_share "${name}.exe" "$sample"); fi
+  [ -n "$measure" ] && cpu=$(cpu_while_growing "$name.exe" "$cfolder/setup.exe" "$work/troleninstall/setup.exe")
   wait $prober
   local title; title=$(driver longer 'Vormel安装' 900000)
   for _ in $(seq 20); do
@@ -94,22 +111,23 @@ run_installer() { # name sample_seconds
   wait $pid
   settle 30
   [ -s "$work/$name.rec" ] && ran=yes || ran=NO
+  rm -rf "$work/troleninstall" "$cfolder"
   echo "$(cat "$work/$name.probe") cpu=$cpu setup_ran=$ran"
 }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" | tr -d '\r'; }
 
 start_update_server "$base/big.exe|$bigmd5|$big"
 pack_update_road big "$UQ_PORT" || exit 1
-r_big=$(run_installer big 10)
+r_big=$(run_installer big 1)
 start_update_server "$base/limited/mid.exe|$midmd5|$midsize"
 pack_update_road slow "$UQ_PORT" || exit 1
-r_slow=$(run_installer slow 15)
+r_slow=$(run_installer slow 1)
 
 # The bare download on the same URLs: the CPU reference.
 "$run" "$bench_tool" async "$base/big.exe" 'X:\bare.bin' $big >"$work/bare.out" &
-sleep 2; c_bare=$(cpu_share download_bench_ 10); wait; rm -f "$work/bare.bin"
+c_bare=$(cpu_while_growing download_bench_ "$work/bare.bin"); wait $!; rm -f "$work/bare.bin"
 "$run" "$bench_tool" async "$base/limited/mid.exe" 'X:\bare.bin' "$midsize" >"$work/bare4.out" &
-sleep 2; c_bare4=$(cpu_share download_bench_ 15); wait; rm -f "$work/bare.bin"
+c_bare4=$(cpu_while_growing download_bench_ "$work/bare.bin"); wait $!; rm -f "$work/bare.bin"
 # The check's reference: the same hash on one thread.
 cp "$work/www/big.exe" "$work/hash.bin"
 t_hash=$("$run" "$bench_tool" md5 'X:\hash.bin' | field seconds)

@@ -463,6 +463,11 @@ bool AsyncWinHttp::Impl::sendRequest()
     if (!request)
         return false;
 
+    // No connection is kept for a later request: Wine's WinHTTP ends a body
+    // of 2^31 bytes or more at 2^31 - 1 and would hand the unread rest of it
+    // to the continuation on the same connection as the start of its answer.
+    WinHttpAddRequestHeaders(request, L"Connection: close\r\n", static_cast<DWORD>(-1),
+                             WINHTTP_ADDREQ_FLAG_ADD);
     resuming = downloaded != 0;
     attemptStart = downloaded;
     if (resuming) {

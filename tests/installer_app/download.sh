@@ -84,12 +84,14 @@ if [ "${2:-}" = large ]; then
   # continuation requests within the same run. The packages are the test
   # setup program with a sparse tail, so the verified file also runs.
   : >"$NGINX_LOG"
+  hashes=()
   for n in 2147483647 2147483648 2147483649 4294967297; do
     cp "$tools/fake_setup.exe" "$work/www/p$n.exe"
     truncate -s "$n" "$work/www/p$n.exe"
     md5sum "$work/www/p$n.exe" >"$work/www/p$n.md5" &
+    hashes+=($!)
   done
-  wait
+  wait "${hashes[@]}"
   for n in 2147483647 2147483648 2147483649 4294967297; do
     m=$(cut -d' ' -f1 "$work/www/p$n.md5")
     if FINISH_MS=400000 case_run "p$n" "$base/p$n.exe|$m|$n" 0 ''; then
