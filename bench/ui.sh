@@ -94,7 +94,7 @@ cfolder=${cfolder%/}
 run_installer() { # name measure
   local name=$1 measure=${2:-} pid prober cpu=-
   rm -rf "$work/troleninstall" "$cfolder" "$work/$name.rec"
-  "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" -installPath 'X:\games\bench' &
+  "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" -installPath 'X:\games\bench' >"$work/$name.out" 2>&1 &
   pid=$!
   [ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || { echo "no window"; return 1; }
   driver answers 'Vormel安装' 900000 >"$work/$name.probe" &
@@ -124,10 +124,10 @@ pack_update_road slow "$UQ_PORT" || exit 1
 r_slow=$(run_installer slow 1)
 
 # The bare download on the same URLs: the CPU reference.
-"$run" "$bench_tool" async "$base/big.exe" 'X:\bare.bin' $big >"$work/bare.out" &
-c_bare=$(cpu_while_growing download_bench_ "$work/bare.bin"); wait $!; rm -f "$work/bare.bin"
-"$run" "$bench_tool" async "$base/limited/mid.exe" 'X:\bare.bin' "$midsize" >"$work/bare4.out" &
-c_bare4=$(cpu_while_growing download_bench_ "$work/bare.bin"); wait $!; rm -f "$work/bare.bin"
+c_bare=$("$run" "$bench_tool" async "$base/big.exe" 'X:\bare.bin' $big | field cpu_percent)
+rm -f "$work/bare.bin"
+c_bare4=$("$run" "$bench_tool" async "$base/limited/mid.exe" 'X:\bare.bin' "$midsize" | field cpu_percent)
+rm -f "$work/bare.bin"
 # The check's reference: the same hash on one thread.
 cp "$work/www/big.exe" "$work/hash.bin"
 t_hash=$("$run" "$bench_tool" md5 'X:\hash.bin' | field seconds)

@@ -129,9 +129,7 @@ struct AsyncWinHttp::Impl {
     bool started = false;
     std::uint64_t attemptStart = 0; // bytes the file held when the request was sent
     int idleAttempts = 0;           // continuations in a row that brought nothing
-    std::wstring host;
-    std::wstring path;
-    INTERNET_PORT port = 0;
+    std::wstring path; // of the URL, with its query
     bool secure = false;
     DownloadCallback callback = nullptr;
     void* context = nullptr;
@@ -441,17 +439,16 @@ bool AsyncWinHttp::Impl::connect(const wchar_t* url)
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (!url || !WinHttpCrackUrl(url, 0, 0, &parts) || !parts.lpszHostName)
         return false;
-    host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     // The path runs to the end of the URL, so the query goes with it.
     path = parts.lpszUrlPath && parts.dwUrlPathLength ? parts.lpszUrlPath
            : parts.lpszExtraInfo                     ? parts.lpszExtraInfo
                                                      : L"/";
-    port = parts.nPort;
     secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
     if (!session)
         return false;
-    connection = WinHttpConnect(session, host.c_str(), port, 0);
+    connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
     return connection != nullptr;
 }
 

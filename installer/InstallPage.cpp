@@ -88,7 +88,10 @@ void InstallPage::Impl::onEvent(const char* source, const char* event, intptr_t,
     if (std::strcmp(source, "carouselTimer") == 0) {
         fade.startSwitch();
     } else if (std::strcmp(source, "switchTimer") == 0) {
-        if (fade.step(InstallManager::instance().getConfig().carouselCount))
+        // Without carousel pictures a fade step changes no pixel: the page
+        // is not repainted for it.
+        const int count = InstallManager::instance().getConfig().carouselCount;
+        if (fade.step(count) && count > 0)
             page->impl().invalidate();
     }
 }
