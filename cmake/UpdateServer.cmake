@@ -1,9 +1,6 @@
 # The update server's address, a setting of the build: the template installer
 # asks this host and port which package to download. A publisher sets them
 # once when configuring (-DONDREL_UPDATE_HOST=... -DONDREL_UPDATE_PORT=...).
-set(ONDREL_UPDATE_HOST "update.example.com" CACHE STRING
-  "Host name or IPv4 address of the update server the installer asks")
-set(ONDREL_UPDATE_PORT 8901 CACHE STRING "TCP port of the update server")
 
 # Stops the configuration on anything the installer could not connect to.
 # The connection is plain IPv4 TCP: a bare host name or a dotted address,
@@ -17,6 +14,13 @@ function(ondrel_check_update_server host port)
     message(FATAL_ERROR "ONDREL_UPDATE_PORT \"${port}\" is no TCP port (1 to 65535)")
   endif()
 endfunction()
+if(CMAKE_SCRIPT_MODE_FILE)
+  return() # the check alone, for its test
+endif()
+
+set(ONDREL_UPDATE_HOST "update.example.com" CACHE STRING
+  "Host name or IPv4 address of the update server the installer asks")
+set(ONDREL_UPDATE_PORT 8901 CACHE STRING "TCP port of the update server")
 ondrel_check_update_server("${ONDREL_UPDATE_HOST}" "${ONDREL_UPDATE_PORT}")
 
 # ondrel_embed_scripts(TARGET RC_SOURCE [HOST h PORT p]): the target's
