@@ -33,7 +33,10 @@ constexpr DWORD kPollMs = 50;
 constexpr DWORD kSenderIdleMs = 16;
 // Far more than the update query ever waits for; a peer that keeps sending
 // what nobody reads loses its connection instead of filling the memory.
+// Each packet counts with what keeping it costs besides its payload, so that
+// a stream of empty frames is bounded too.
 constexpr size_t kUnreadLimit = 1 << 20;
+constexpr size_t kPacketCost = 64;
 
 enum ThreadState { kRunning = 0, kStopAsked = 1, kEndedByItself = 2 };
 
@@ -82,7 +85,7 @@ struct RecvContext {
     const int port;
     Win32Mutex mutex; // guards the fields below
     Queue queue;
-    size_t unread = 0; // payload bytes queued or delivered and not yet taken
+    size_t unread = 0; // cost of the packets queued or delivered and not yet taken
     int state = kRunning;
     SocketRef socket; // null until connected, and after the connection ended
     const std::shared_ptr<SendContext> send;
@@ -322,12 +325,12 @@ void runReceiver(RecvContext& ctx)
         if (!batch.empty()) {
             std::lock_guard<Win32Mutex> hold(ctx.mutex);
             for (SocketNotification& packet : batch) {
-                const size_t len = static_cast<size_t>(packet.len);
-                if (ctx.unread + len > kUnreadLimit) {
+                const size_t cost = static_cast<size_t>(packet.len) + kPacketCost;
+                if (ctx.unread + cost > kUnreadLimit) {
                     overLimit = true;
                     break;
                 }
-                ctx.unread += len;
+                ctx.unread += cost;
                 ctx.queue.push_back(std::move(packet));
             }
         }
@@ -648,10 +651,11 @@ void SocketNode::close()
 void SocketNode::packetTaken(int len)
 {
     Impl& impl = *impl_;
-    if (impl.closed || !impl.recv || len <= 0)
+    if (impl.closed || !impl.recv || len < 0)
         return;
+    const size_t cost = static_cast<size_t>(len) + kPacketCost;
     std::lock_guard<Win32Mutex> hold(impl.recv->mutex);
-    impl.recv->unread -= std::min(impl.recv->unread, static_cast<size_t>(len));
+    impl.recv->unread -= std::min(impl.recv->unread, cost);
 }
 
 bool SocketNode::isClosed() const

@@ -42,8 +42,9 @@ public:
     void send(const char* data, int len);
     // The listener has handed a delivered packet of len bytes on (or dropped
     // it). Until then it counts against the connection's limit of unread
-    // bytes (1 MiB): a peer that sends past the limit loses the connection,
-    // reported as NOTIFY_DISCONNECTED.
+    // packets (1 MiB, payloads and a little for each packet): a peer that
+    // sends past the limit loses the connection, reported as
+    // NOTIFY_DISCONNECTED.
     void packetTaken(int len);
     // Delivers what the threads queued; the node closes itself when the
     // receiver has ended. The argument is not used.

@@ -10,6 +10,7 @@ Frames are a 2-byte big-endian payload length followed by the payload.
   stream    2 MiB in 128 frames of 16384 bytes (byte i of frame n is
             (n + i) % 251), one frame every 10 ms, then "stream sent" and
             waits for the hang-up; a hang-up while sending logs "stream closed"
+  empties   20000 empty frames in one write, then waits for the hang-up
   refused   bound but not listening: connections are refused
   blackhole listening with a full backlog: connections get no answer
 Events go to the log, one line each ("echo 3", "echo closed", ...). The
@@ -101,7 +102,12 @@ def main():
         log("stream sent")
         wait_for_hangup(conn, "stream")
 
-    handlers = {"echo": echo, "chunks": chunks, "midclose": midclose, "stream": stream}
+    def empties(conn):
+        conn.sendall(frame(b"") * 20000)
+        wait_for_hangup(conn, "empties")
+
+    handlers = {"echo": echo, "chunks": chunks, "midclose": midclose, "stream": stream,
+                "empties": empties}
     ports = {}
     keep = []
 
