@@ -124,13 +124,14 @@ if start_update_server package; then
   title=$(driver longer 'Vormel安装' 60000)
   # The setup has started: the answer is in, so the connection must be gone
   # while the installer still runs.
-  server_saw_close package || fail "road: the installer kept its connection to the update server"
+  server_saw_close package; kept=$?
   leave_finish_page
   if finish_case road 0; then
     wanted="package heartbeat session=1 bytes=15020604
 package get_update_info session=2 phone_plat=2 client_version=1.0.0.1 res_version=1.0.0.1 login_channel=test
 package closed"
-    if [ "$(cat "$work/us.log")" != "$wanted" ]; then fail "road: server log '$(cat "$work/us.log")'"
+    if [ $kept -ne 0 ]; then fail "road: the installer kept its connection to the update server"
+    elif [ "$(cat "$work/us.log")" != "$wanted" ]; then fail "road: server log '$(cat "$work/us.log")'"
     elif ! grep -q '^/package.exe 200' "$NGINX_LOG"; then fail "road: nginx log '$(cat "$NGINX_LOG")'"
     elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "road: downloaded file differs"
     elif [ ! -s "$work/road.rec" ]; then fail "road: the downloaded setup did not run"
@@ -165,12 +166,13 @@ if start_update_server flood; then
   early=$(memory)
   pause; pause
   late=$(memory)
-  server_saw_close flood || fail "flood: the installer kept its connection to the update server"
+  server_saw_close flood; kept=$?
   leave_finish_page
   if finish_case road 0; then
     sent=$(sed -n 's/^flood closed after \([0-9]*\) bytes$/\1/p' "$work/us.log")
     echo "flood: working set KiB before $before, after the answer $early and $late; server sent ${sent:-?} bytes"
-    if [ -z "$before" ] || [ -z "$early" ] || [ -z "$late" ]; then fail "flood: no memory reading"
+    if [ $kept -ne 0 ]; then fail "flood: the installer kept its connection to the update server"
+    elif [ -z "$before" ] || [ -z "$early" ] || [ -z "$late" ]; then fail "flood: no memory reading"
     elif [ $((late - before)) -gt 65536 ] || [ $((late - early)) -gt 8192 ]; then fail "flood: memory grew"
     elif [ -z "$sent" ] || [ "$sent" -gt $((64 << 20)) ]; then fail "flood: the server sent ${sent:-?} bytes"
     elif [ ! -s "$work/road.rec" ]; then fail "flood: the downloaded setup did not run"
