@@ -234,7 +234,17 @@ void StandardWidget::createWindow()
     Impl& r = *impl_;
     r.captionHeight = kCaptionHeight;
     // The new window takes the frame over before the old one goes.
+    std::unique_ptr<TaviGUISPWnd> replaced = std::move(r.host);
     r.host = std::make_unique<TaviGUISPWnd>(nullptr, this, r.resizable, r.maximized, r.appWindow, r.noActivate);
+    if (replaced) {
+        // Unbound from its object, the old window's WM_DESTROY posts no quit
+        // message: the program goes on with the new one.
+        if (const HWND old = replaced->handle(); old && IsWindow(old)) {
+            SetWindowLongPtrA(old, GWLP_USERDATA, 0);
+            DestroyWindow(old);
+        }
+        replaced.reset();
+    }
     const HWND window = r.window();
     if (!window)
         return;

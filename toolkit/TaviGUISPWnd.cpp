@@ -11,6 +11,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,18 @@ TextExtent measureWithGdi(const TextExtentKey& k)
     SelectObject(screen.get(), previous);
     return {r.right - r.left, r.bottom - r.top};
 }
+
+// The host windows whose messages are being handled now, innermost last.
+// Kept outside the objects: a handler may delete its own host.
+std::vector<const TaviGUISPWnd*> dispatchingHosts;
+
+class DispatchMark {
+public:
+    explicit DispatchMark(const TaviGUISPWnd* host) { dispatchingHosts.push_back(host); }
+    ~DispatchMark() { dispatchingHosts.pop_back(); }
+    DispatchMark(const DispatchMark&) = delete;
+    DispatchMark& operator=(const DispatchMark&) = delete;
+};
 
 // Process-wide, built on the first measurement.
 TextExtentCache& textExtentCache()
@@ -379,8 +392,14 @@ bool TaviGUISPWnd::preTranslateMessage(MSG* msg)
     return impl_->root ? impl_->root->preTranslateMessage(msg) : false;
 }
 
+bool TaviGUISPWnd::isDispatching() const
+{
+    return std::find(dispatchingHosts.begin(), dispatchingHosts.end(), this) != dispatchingHosts.end();
+}
+
 LRESULT TaviGUISPWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    const DispatchMark mark(this);
     Impl& r = *impl_;
     TaviWidget* root = r.root;
     if (root) {
