@@ -13,6 +13,7 @@
 #include "installer/SpreaderCode.h"
 #include "installer/TempFolderName.h"
 #include "toolkit/DevLog.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/Timer.h"
 
 #include <io.h>
@@ -115,7 +116,7 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     installCheckTimer.events().subscribe(this);
     ConfigError error = loadConfig();
     if (error != ConfigError::None) {
-        MessageBoxA(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
         PostQuitMessage(EXIT_CONFIG_ERROR);
     }
 }
@@ -214,7 +215,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         onInstallSucceeded();
         return;
     }
-    MessageBoxA(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
     PostQuitMessage(EXIT_SETUP_FAILED);
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/FramePlacement.h"
 #include "toolkit/NoMouseWidget.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
@@ -190,7 +191,7 @@ void StandardWidget::requestClose()
             SendMessageA(window, WM_CLOSE, 0, 0); // canClose refuses it
         return;
     }
-    const int answer = MessageBoxA(window, "真的要退出安装吗？", "提示", MB_OKCANCEL | MB_ICONEXCLAMATION);
+    const int answer = showMessageBox(window, "真的要退出安装吗？", "提示", MB_OKCANCEL | MB_ICONEXCLAMATION);
     // Nothing of the frame is touched after the box: its modal loop ran
     // timers and messages. A failed box (0) counts as OK.
     if (answer != IDCANCEL && window && IsWindow(window))
@@ -248,7 +249,7 @@ void StandardWidget::createWindow()
     const HWND window = r.window();
     if (!window)
         return;
-    SetWindowTextA(window, r.title.c_str());
+    setWindowTitle(window, r.title.c_str());
     r.host->setRoundCorners();
     addMinimizeBox(window);
 }
