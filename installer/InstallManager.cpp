@@ -1,5 +1,6 @@
 #include "installer/InstallManager.h"
 
+#include "handles/KernelHandle.h"
 #include "installer/ConfigErrorText.h"
 #include "installer/ConfigReader.h"
 #include "installer/DriveChoice.h"
@@ -7,7 +8,6 @@
 #include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
 #include "installer/RegistryKey.h"
-#include "installer/ScopedHandle.h"
 #include "installer/SetupCommandLine.h"
 #include "installer/SetupExtraction.h"
 #include "installer/SpreaderCode.h"
@@ -71,7 +71,7 @@ std::string inFolder(const std::string& folder, const char* relative)
 // (its folder is missing) is skipped.
 void writeBytes(const std::string& path, const std::string& bytes)
 {
-    ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid())
         return;
     DWORD written = 0;
@@ -101,10 +101,10 @@ public:
     std::string defaultInstallPath;
     std::string extraSetupParams;
     IMConfig config;
-    ScopedHandle setupProcess;
-    ScopedHandle setupThread;
+    KernelHandle setupProcess;
+    KernelHandle setupThread;
     // Keeps the extracted setup program unchangeable until it has ended.
-    ScopedHandle setupGuard;
+    KernelHandle setupGuard;
     // The folder the running setup program was told to install into.
     std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
@@ -180,7 +180,7 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
     launch.extraParams = extraSetupParams;
     SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
 
-    if (ScopedHandle guard = takeExtractedSetupGuard(); guard.valid())
+    if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
         setupGuard = std::move(guard);
     const std::string program = setupDir + "setup.exe";
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
