@@ -42,24 +42,25 @@ midmd5=$(md5sum "$work/www/mid.exe" | cut -d' ' -f1)
 NGINX_MAX_SECONDS=1200 start_nginx "$work/nginx" "$work/www" || exit 1
 base=http://127.0.0.1:$NGINX_PORT
 
-# One test update server per package: the real query asks it.
-start_update_server() { # url|md5|size -> UQ_PORT
+# The loopback template asks the test update server on this build's port.
+loopback=$build/tests/installer_app/OndrelLoopback.exe
+uq_port=$(sed -n 's/^ONDREL_TEST_UPDATE_PORT:STRING=//p' "$build/CMakeCache.txt")
+[ -f "$loopback" ] && [ -n "$uq_port" ] || { echo "build first: $loopback is missing" >&2; exit 1; }
+start_update_server() { # url|md5|size
   [ -n "$uq_pid" ] && { kill $uq_pid 2>/dev/null; wait $uq_pid 2>/dev/null; }
   rm -f "$work/uq.ports"
   /usr/bin/python3 "$src/tests/update_query/update_server.py" --port-file "$work/uq.ports" \
-    --log "$work/uq.log" --max-seconds 1200 --package "$1" </dev/null >"$work/uq.out" 2>&1 &
+    --log "$work/uq.log" --max-seconds 1200 --package "$1" --only "package=$uq_port" </dev/null >"$work/uq.out" 2>&1 &
   uq_pid=$!
-  for _ in $(seq 100); do grep -qx ready "$work/uq.ports" 2>/dev/null && break; sleep 0.1; done
-  UQ_PORT=$(awk '$1 == "package" { print $2 }' "$work/uq.ports")
+  for _ in $(seq 300); do grep -qx ready "$work/uq.ports" 2>/dev/null && return 0; sleep 0.1; done
+  echo "update server did not start: $(cat "$work/uq.out")" >&2
+  return 1
 }
 
-# An installer whose main.lua is the real one, pointed at 127.0.0.1:port.
-pack_update_road() { # name port
-  cp "$bin/installer/Ondrel.exe" "$work/$1.exe"
+pack_update_road() { # name
+  cp "$loopback" "$work/$1.exe"
   iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/$1.json"
-  { echo "update_server_host = '127.0.0.1'; update_server_port = $2"; cat "$src/scripting/scripts/main.lua"; } >"$work/$1.lua"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" >/dev/null &&
-    "$run" "$apptools/put_resource.exe" "X:\\$1.exe" 1057 MAIN.LUA "X:\\$1.lua" >/dev/null
+  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" >/dev/null
 }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -116,11 +117,11 @@ run_installer() { # name measure
 }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" | tr -d '\r'; }
 
-start_update_server "$base/big.exe|$bigmd5|$big"
-pack_update_road big "$UQ_PORT" || exit 1
+start_update_server "$base/big.exe|$bigmd5|$big" || exit 1
+pack_update_road big || exit 1
 r_big=$(run_installer big 1)
-start_update_server "$base/limited/mid.exe|$midmd5|$midsize"
-pack_update_road slow "$UQ_PORT" || exit 1
+start_update_server "$base/limited/mid.exe|$midmd5|$midsize" || exit 1
+pack_update_road slow || exit 1
 r_slow=$(run_installer slow 1)
 
 # The bare download on the same URLs: the CPU reference.

@@ -3,7 +3,7 @@
 // restart.
 #pragma once
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <windows.h>
 
@@ -40,7 +40,7 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
 // (32 hexadecimal digits in either case). computed gets the digest either
 // way. On false guard is left empty, so the caller may delete the file.
 // Any thread; a stop flag that turns true ends it with false.
-bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, ScopedHandle& guard,
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop = nullptr);
 
 // Frees the single-instance mutex, starts this program again without any

@@ -14,8 +14,8 @@ struct PackageVerification::Impl {
     // Written by the thread before finished turns true, read after.
     bool matched = false;
     std::wstring computed;
-    ScopedHandle guard;
-    ScopedHandle thread;
+    KernelHandle guard;
+    KernelHandle thread;
 
     void run()
     {
@@ -56,7 +56,7 @@ bool PackageVerification::finished() const { return impl_->finished.load(); }
 bool PackageVerification::matched() const { return finished() && impl_->matched; }
 const std::wstring& PackageVerification::computed() const { return impl_->computed; }
 
-ScopedHandle PackageVerification::takeGuard()
+KernelHandle PackageVerification::takeGuard()
 {
-    return finished() ? std::move(impl_->guard) : ScopedHandle();
+    return finished() ? std::move(impl_->guard) : KernelHandle();
 }

@@ -3,7 +3,7 @@
 // meanwhile. The file is held (see verifyPackage) from before the hashing on.
 #pragma once
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <windows.h>
 
@@ -26,7 +26,7 @@ public:
     bool finished() const;
     bool matched() const;
     const std::wstring& computed() const;
-    ScopedHandle takeGuard();
+    KernelHandle takeGuard();
 
     struct Impl;
 

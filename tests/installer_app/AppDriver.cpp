@@ -12,6 +12,7 @@
 //   answers TITLE MS   sends the window a message every 10 ms (time-out 2 s)
 //                    until its title goes on after TITLE, it goes or MS
 //                    pass; prints the longest answer in ms; 1 if one timed out
+// app_driver codepage: prints the system's ANSI code page.
 #include <windows.h>
 
 #include <cstdio>
@@ -117,6 +118,10 @@ void printUtf8(const std::wstring& w)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && std::wstring(argv[1]) == L"codepage") {
+        std::printf("%u\n", GetACP());
+        return 0;
+    }
     if (argc < 3)
         return 2;
     const std::wstring command = argv[1], prefix = argv[2];

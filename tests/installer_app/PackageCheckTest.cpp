@@ -51,7 +51,7 @@ const wchar_t kAbc[] = L"900150983cd24fb0d6963f7d28e17f72"; // MD5 of "abc"
 
 TEST_F(PackageCheck, MatchHoldsTheFileAgainstEveryChange)
 {
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     ASSERT_TRUE(verifyPackage(path_, L"900150983CD24FB0D6963F7D28E17F72", guard, computed));
     EXPECT_EQ(computed, kAbc);
@@ -72,7 +72,7 @@ TEST_F(PackageCheck, MismatchHoldsNothing)
 {
     const std::wstring wrong = L"900150983CD24FB0D6963F7D28E17F73";
     for (const std::wstring& expected : {wrong, std::wstring(L"d41d8cd98f00b204e9800998ecf8427e"), std::wstring()}) {
-        ScopedHandle guard;
+        KernelHandle guard;
         std::wstring computed;
         EXPECT_FALSE(verifyPackage(path_, expected, guard, computed));
         EXPECT_EQ(computed, kAbc);
@@ -87,7 +87,7 @@ TEST_F(PackageCheck, AFileOpenForWritingIsNotVerified)
     HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     EXPECT_FALSE(verifyPackage(path_, kAbc, guard, computed));
     EXPECT_FALSE(guard.valid());
@@ -134,7 +134,7 @@ TEST_F(PackageCheck, VerificationOnItsThreadReportsOnce)
         EXPECT_TRUE(check.finished());
         EXPECT_EQ(check.matched(), c.matched);
         EXPECT_EQ(check.computed(), kAbc);
-        ScopedHandle guard = check.takeGuard();
+        KernelHandle guard = check.takeGuard();
         EXPECT_EQ(guard.valid(), c.matched);
         EXPECT_EQ(writable(), !c.matched);
         EXPECT_EQ(window.reportsWithin(50, false), 0);
@@ -161,7 +161,7 @@ TEST_F(PackageCheck, VerificationGoneMidwayHoldsNothing)
 
 TEST(PackageCheckMissing, NoFileNeverMatches)
 {
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     // The digest of no input: a missing file must not pass as an empty package.
     EXPECT_FALSE(verifyPackage(L"C:\\no\\such\\file.exe", L"d41d8cd98f00b204e9800998ecf8427e", guard, computed));
