@@ -10,7 +10,7 @@
 #     the window froze for while the check ran on it);
 #   - the installer process's CPU share (of one core) during a download at
 #     full speed and at 4 MB/s, against our bare download under Wine on the
-#     same URL (the reference).
+#     same URL (the reference); and at 4 MB/s with carousel pictures.
 # Usage: bench/ui.sh [BUILD_DIR]   (the build must be up to date)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,10 +57,25 @@ start_update_server() { # url|md5|size
   return 1
 }
 
-pack_update_road() { # name
+# With "pics": the demo's three carousel pictures, 6 s each, as the sample
+# publisher has them.
+pack_update_road() { # name [pics]
+  local i
   cp "$loopback" "$work/$1.exe"
-  iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/$1.json"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" >/dev/null
+  /usr/bin/python3 -c '
+import json, sys
+c = json.load(open(sys.argv[1], encoding="utf-8"))
+if sys.argv[2] == "pics":
+    c["carouselPics"] = ["data/pics/pic%d.jpg" % i for i in (1, 2, 3)]
+    c["carouselTime"] = 6000
+sys.stdout.buffer.write(json.dumps(c, ensure_ascii=False).encode("gbk"))' \
+    "$src/tests/installer_app/download_config.json" "${2:-}" >"$work/$1.json"
+  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" >/dev/null || return 1
+  [ "${2:-}" = pics ] || return 0
+  for i in 0 1 2; do
+    cp "$src/samples/data/pics/pic$((i + 1)).jpg" "$work/pic$i.jpg"
+    "$run" "$tools/update_resource.exe" "X:\\$1.exe" "CAROUSELPIC$i" "X:\\pic$i.jpg" >/dev/null || return 1
+  done
 }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -123,6 +138,8 @@ r_big=$(run_installer big 1)
 start_update_server "$base/limited/mid.exe|$midmd5|$midsize" || exit 1
 pack_update_road slow || exit 1
 r_slow=$(run_installer slow 1)
+pack_update_road slowpics pics || exit 1
+r_pics=$(run_installer slowpics 1)
 
 # The bare download on the same URLs: the CPU reference.
 c_bare=$("$run" "$bench_tool" async "$base/big.exe" 'X:\bare.bin' $big | field cpu_percent)
@@ -156,4 +173,5 @@ echo "  ratio longest wait / reference: update road $(ratio "$hash_ms" "$w_big")
 echo "CPU share of one core during the download (installer / bare download under Wine):"
 echo "  full speed: $(echo "$r_big" | field cpu) % / ${c_bare} %   ratio $(ratio "$c_bare" "$(echo "$r_big" | field cpu)")"
 echo "  4 MB/s:     $(echo "$r_slow" | field cpu) % / ${c_bare4} %   ratio $(ratio "$c_bare4" "$(echo "$r_slow" | field cpu)")"
+echo "  4 MB/s, three carousel pictures crossfading every 6 s: $(echo "$r_pics" | field cpu) %   ($r_pics)"
 exit $status
