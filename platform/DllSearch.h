@@ -1,0 +1,15 @@
+// Where the programs' DLLs come from. Both programs run from folders that
+// anyone may drop files into (a downloads folder, a build folder) and the
+// installer runs elevated: a DLL loaded by name is taken from the system
+// folder only, never from the program's own folder or the current folder.
+#pragma once
+
+#include <windows.h>
+
+// Limits the search of every later load by name to the system folder. The
+// first thing each program does, before any delay-loaded DLL is needed.
+void restrictDllSearch();
+
+// Loads the DLL of that name from the system folder (or from the side-by-side
+// store where an activation context says so); null when it is not there.
+HMODULE loadSystemLibrary(const char* name);
