@@ -1,8 +1,7 @@
 #include "platform/DllSearch.h"
 
-#include <delayimp.h>
-
 #include <string>
+
 
 namespace {
 
@@ -30,8 +29,8 @@ FARPROC WINAPI onDelayLoad(unsigned note, PDelayLoadInfo info)
 
 } // namespace
 
-// Defined beside restrictDllSearch, which every program calls, so that the
-// linker takes this definition and not the runtime library's empty one.
+// Defined beside restrictDllSearch, so that the linker takes this definition
+// and not the runtime library's empty one.
 PfnDliHook __pfnDliNotifyHook2 = onDelayLoad; // C linkage from delayimp.h
 
 void restrictDllSearch()
@@ -54,4 +53,30 @@ HMODULE loadSystemLibrary(const char* name)
     if (n == 0 || n >= MAX_PATH)
         return nullptr;
     return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}
+
+void bindDelayedImports(const ImgDelayDescr* descriptor)
+{
+    restrictDllSearch();
+    if (!descriptor || !(descriptor->grAttrs & dlattrRva))
+        return;
+    // The descriptor's addresses are relative to the program that holds it.
+    auto* base = reinterpret_cast<char*>(GetModuleHandleW(nullptr));
+    auto* module = reinterpret_cast<HMODULE*>(base + descriptor->rvaHmod);
+    if (!*module)
+        *module = loadSystemLibrary(base + descriptor->rvaDLLName);
+    if (!*module)
+        return; // a call then fails in the helper, as with any missing DLL
+    auto* entries = reinterpret_cast<FARPROC*>(base + descriptor->rvaIAT);
+    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->rvaINT);
+    for (size_t i = 0; names[i].u1.AddressOfData; ++i) {
+        const ULONGLONG name = names[i].u1.Ordinal;
+        FARPROC f = IMAGE_SNAP_BY_ORDINAL(name)
+                        ? GetProcAddress(*module, MAKEINTRESOURCEA(IMAGE_ORDINAL(name)))
+                        : GetProcAddress(*module, reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+                                                      base + names[i].u1.AddressOfData)->Name);
+        // A function this DLL lacks keeps its thunk: only a call to it fails.
+        if (f)
+            entries[i] = f;
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <delayimp.h>
+
 // Limits the search of every later load by name to the system folder. The
 // first thing each program does, before any delay-loaded DLL is needed.
 void restrictDllSearch();
@@ -13,3 +15,8 @@ void restrictDllSearch();
 // Loads the DLL of that name from the system folder (or from the side-by-side
 // store where an activation context says so); null when it is not there.
 HMODULE loadSystemLibrary(const char* name);
+
+// Limits the search and binds every function of one delay-loaded DLL (its
+// descriptor from the delay-import library) at once, from the system folder.
+// Run before anything else by the start-up code generated for each such DLL.
+void bindDelayedImports(const ImgDelayDescr* descriptor);
