@@ -1,9 +1,9 @@
 # Delay-import libraries for the DLLs that are not known system DLLs. A DLL
 # imported the ordinary way is loaded before the program's first instruction,
-# searched for in the program's own folder first; delay-loaded, it is loaded
-# at its first call, after the program has limited the search to the system
-# folder (platform/DllSearch.h), which the generated start-up code below does
-# before it binds them.
+# searched for in the program's own folder first. Delay-imported, the loader
+# leaves it alone, and start-up code generated here limits the search to the
+# system folder (platform/DllSearch.h) and then binds it from there, before
+# any other constructor and before main.
 #
 # ondrel_delay_import(name) makes the target delayed_<name>, to link in place
 # of <name>: the import library's functions listed by nm, rebuilt by dlltool
