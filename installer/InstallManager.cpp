@@ -1,5 +1,6 @@
 #include "installer/InstallManager.h"
 
+#include "handles/KernelHandle.h"
 #include "installer/ConfigErrorText.h"
 #include "installer/ConfigReader.h"
 #include "installer/DriveChoice.h"
@@ -8,12 +9,12 @@
 #include "installer/InstallPath.h"
 #include "installer/PrivateFolder.h"
 #include "installer/RegistryKey.h"
-#include "installer/ScopedHandle.h"
 #include "installer/SetupCommandLine.h"
 #include "installer/SetupExtraction.h"
 #include "installer/SpreaderCode.h"
 #include "installer/TempFolderName.h"
 #include "toolkit/DevLog.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/Timer.h"
 
 #include <io.h>
@@ -71,7 +72,7 @@ std::string inFolder(const std::string& folder, const char* relative)
 // (its folder is missing) is skipped.
 void writeBytes(const std::string& path, const std::string& bytes)
 {
-    ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid())
         return;
     DWORD written = 0;
@@ -125,10 +126,10 @@ public:
     std::string defaultInstallPath;
     std::string extraSetupParams;
     IMConfig config;
-    ScopedHandle setupProcess;
-    ScopedHandle setupThread;
+    KernelHandle setupProcess;
+    KernelHandle setupThread;
     // Keeps the extracted setup program unchangeable until it has ended.
-    ScopedHandle setupGuard;
+    KernelHandle setupGuard;
     // Where the embedded setup program is written and run from.
     PrivateFolder setupFolder;
     // The folder the running setup program was told to install into.
@@ -142,7 +143,7 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     installCheckTimer.events().subscribe(this);
     ConfigError error = loadConfig();
     if (error != ConfigError::None) {
-        MessageBoxA(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
         PostQuitMessage(EXIT_CONFIG_ERROR);
     }
 }
@@ -212,7 +213,7 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
     launch.extraParams = extraSetupParams;
     SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
 
-    if (ScopedHandle guard = takeExtractedSetupGuard(); guard.valid())
+    if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
         setupGuard = std::move(guard);
     const std::string program = setupDir + "setup.exe";
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
@@ -248,7 +249,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         onInstallSucceeded();
         return;
     }
-    MessageBoxA(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
     PostQuitMessage(EXIT_SETUP_FAILED);
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/PopUpRegistry.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/Window.h"
 
 #include <windows.h>
@@ -59,7 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     const bool silent = scanSwitches();
     if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
-        MessageBoxA(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
+        showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
         return EXIT_ALREADY_RUNNING;
     }
 

@@ -1,6 +1,6 @@
 #include "installer/PrivateFolder.h"
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 #include "installer/TempFolderName.h"
 
 #include <windows.h>
@@ -12,10 +12,11 @@
 
 namespace {
 
-struct LocalFreer {
-    void operator()(void* p) const { LocalFree(p); }
+// What the security API hands out to be freed with LocalFree.
+struct LocalFreeTraits : ZeroIsEmpty {
+    static void close(HLOCAL p) { LocalFree(p); }
 };
-template <typename T> using LocalPtr = std::unique_ptr<T, LocalFreer>;
+using LocalMemory = Holder<HLOCAL, LocalFreeTraits>;
 
 // The SID of the user this process runs as, in its text form.
 bool currentUserSid(std::string& out)
@@ -23,7 +24,7 @@ bool currentUserSid(std::string& out)
     HANDLE raw = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
         return false;
-    ScopedHandle token(raw);
+    KernelHandle token(raw);
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     if (size == 0)
@@ -34,7 +35,7 @@ bool currentUserSid(std::string& out)
     char* text = nullptr;
     if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text))
         return false;
-    LocalPtr<char> hold(text);
+    LocalMemory hold(text);
     out = text;
     return true;
 }
@@ -54,7 +55,7 @@ bool PrivateFolder::create(const std::string& parent, const std::string& prefix)
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
         return false;
-    LocalPtr<void> descriptor(raw);
+    LocalMemory descriptor(raw);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
     const std::string path = parent + prefix + hexDigits(random, sizeof random) + "\\";
     // Fails on anything already there, folder, file or link alike.

@@ -14,6 +14,7 @@
 #include "scripting/NotifyPayload.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/Panel.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/StepsPanel.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
@@ -155,7 +156,7 @@ void Updater::Impl::startSetup(InstallMode mode)
     InstallManager& manager = InstallManager::instance();
     const std::string title = notifyTitle();
     if (HWND w = window())
-        SetWindowTextA(w, title.c_str());
+        setWindowTitle(w, title.c_str());
     if (optionPage) {
         optionPage->addOptionParams();
         optionPage->addMergeTasks();
@@ -163,7 +164,7 @@ void Updater::Impl::startSetup(InstallMode mode)
     owner->setCloseEnabled(false);
     if (manager.runSetup(title.c_str(), mode))
         return;
-    MessageBoxA(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
+    showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
     PostQuitMessage(EXIT_LAUNCH_FAILED);
 }
@@ -174,7 +175,7 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         const int state = ExtractState.load();
         if (state == 2) {
             extractTimer.stop();
-            MessageBoxA(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
+            showMessageBox(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
             PostQuitMessage(EXIT_EXTRACT_FAILED);
         } else if (state == 1) {
             extractTimer.stop();
@@ -207,7 +208,7 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
         return;
     if (!payload.url || !*payload.url) {
         manager.state = STATE_NO_PACKAGE;
-        MessageBoxA(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
+        showMessageBox(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
         restartInstaller();
     }
     const char* md5 = payload.md5 ? payload.md5 : "";
@@ -231,7 +232,7 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
 {
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
-        MessageBoxA(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
+        showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
         restartInstaller();
     }
     if (manager.state != STATE_DOWNLOADING || !download)

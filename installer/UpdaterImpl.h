@@ -3,8 +3,8 @@
 // flow without pressing buttons.
 #pragma once
 
+#include "handles/KernelHandle.h"
 #include "installer/InstallManager.h"
-#include "installer/ScopedHandle.h"
 #include "installer/Updater.h"
 #include "toolkit/Event.h"
 #include "toolkit/TaviActionListener.h"
@@ -64,5 +64,5 @@ public:
     std::unique_ptr<AsyncWinHttp> download;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
-    ScopedHandle packageGuard;
+    KernelHandle packageGuard;
 };

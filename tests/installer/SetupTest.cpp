@@ -267,7 +267,7 @@ TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
     ASSERT_TRUE(runAndWait(written, "\"" + written + "\" -fake_exit 7", code));
     EXPECT_EQ(code, 7u);
 
-    ScopedHandle guard = takeExtractedSetupGuard();
+    KernelHandle guard = takeExtractedSetupGuard();
     EXPECT_TRUE(guard.valid());
     guard.reset();
     EXPECT_TRUE(DeleteFileA(written.c_str()));
@@ -283,7 +283,7 @@ TEST(SetupExtraction, FailsIntoAMissingFolder)
     EXPECT_FALSE(exists(folder + "SETUP.EXE"));
     EXPECT_FALSE(takeExtractedSetupGuard().valid());
 
-    ScopedHandle guard;
+    KernelHandle guard;
     EXPECT_FALSE(extractResource("NO.SUCH.EXE", freshFolder().c_str(), guard));
 }
 
