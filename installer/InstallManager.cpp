@@ -7,6 +7,7 @@
 #include "installer/ExitCodes.h"
 #include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
+#include "installer/PrivateFolder.h"
 #include "installer/RegistryKey.h"
 #include "installer/SetupCommandLine.h"
 #include "installer/SetupExtraction.h"
@@ -78,6 +79,30 @@ void writeBytes(const std::string& path, const std::string& bytes)
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+// The system's temporary path + "Tavi_Temp\\", made if missing (an existing
+// folder is fine; a failure shows when something is made inside).
+bool taviTempFolder(std::string& out)
+{
+    DWORD need = GetTempPathA(0, nullptr);
+    std::string temp(need + 1, '\0');
+    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
+    if (n == 0 || n > need) {
+        devLog("get tmp path failed");
+        return false;
+    }
+    temp.resize(n);
+    out = temp + "Tavi_Temp\\";
+    CreateDirectoryA(out.c_str(), nullptr);
+    return true;
+}
+
+std::string localStamp()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
 } // namespace
 
 class InstallManager::Impl : public EventListener {
@@ -105,6 +130,8 @@ public:
     KernelHandle setupThread;
     // Keeps the extracted setup program unchangeable until it has ended.
     KernelHandle setupGuard;
+    // Where the embedded setup program is written and run from.
+    PrivateFolder setupFolder;
     // The folder the running setup program was told to install into.
     std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
@@ -121,7 +148,13 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     }
 }
 
-InstallManager::Impl::~Impl() = default;
+InstallManager::Impl::~Impl()
+{
+    // Whatever road ends the run, nothing of the extracted setup stays.
+    takeExtractedSetupGuard();
+    setupGuard.reset();
+    setupFolder.remove();
+}
 
 ConfigError InstallManager::Impl::loadConfig()
 {
@@ -211,6 +244,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         return;
     installCheckTimer.stop();
     setupGuard.reset();
+    setupFolder.remove();
     if (code == 0) {
         onInstallSucceeded();
         return;
@@ -319,19 +353,10 @@ void InstallManager::setCommandLinePath(const char* path)
 
 bool InstallManager::makeTempDir(std::string& out)
 {
-    DWORD need = GetTempPathA(0, nullptr);
-    std::string temp(need + 1, '\0');
-    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
-    if (n == 0 || n > need) {
-        devLog("get tmp path failed");
+    std::string dir;
+    if (!taviTempFolder(dir))
         return false;
-    }
-    temp.resize(n);
-    std::string dir = temp + "Tavi_Temp\\";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    dir += tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds) + "\\";
+    dir += localStamp() + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
     out = dir;
     devLog(out.c_str());
@@ -360,9 +385,17 @@ void InstallManager::setParentNotifyWindow(HWND window)
 
 void InstallManager::prepareEmbeddedSetup()
 {
-    if (!makeTempDir(impl_->setupDir))
+    // A folder of this run's own, so that the elevated setup program loads
+    // nothing that someone else put beside it. One that cannot be made ends
+    // as a failed extraction does.
+    std::string parent;
+    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + "-")) {
+        devLog("cannot make the setup folder");
+        ExtractState.store(2);
         return;
-    DeleteFileA((impl_->setupDir + "SETUP.EXE").c_str());
+    }
+    impl_->setupDir = impl_->setupFolder.path();
+    devLog(impl_->setupDir.c_str());
     startExtractThread(impl_->setupDir);
 }
 

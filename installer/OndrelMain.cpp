@@ -7,6 +7,7 @@
 #include "installer/InstallManager.h"
 #include "installer/SingleInstance.h"
 #include "installer/Updater.h"
+#include "platform/DllSearch.h"
 #include "scripting/LuaScript.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
@@ -48,6 +49,7 @@ bool scanSwitches()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    restrictDllSearch();
     if (!isRunningAsAdmin()) {
         devLog("Not runningAsAdmin. Elevating ...");
         // Rebuilt from the parsed arguments, each quoted, rather than the raw
