@@ -23,7 +23,8 @@ export ONDREL_BINARY_DIR=$build ONDREL_SOURCE_DIR=$here
 . "$here/tests/download/servers.sh"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 uq_pid=
-trap 'stop_servers; [ -n "$uq_pid" ] && kill $uq_pid 2>/dev/null; cleanup; session_stop' EXIT
+# app_lib moved WINEPREFIX to its copy: the session's own server is ended by name.
+trap 'stop_servers; [ -n "$uq_pid" ] && kill $uq_pid 2>/dev/null; cleanup; WINEPREFIX=$build/wineprefix session_stop' EXIT
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 bench_tool=$build/tests/download/download_bench_tool.exe
 
