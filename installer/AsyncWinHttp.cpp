@@ -31,6 +31,14 @@ const DWORD kMaxRead = 256 * 1024;
 const ULONGLONG kQuickReadMs = 50;
 const ULONGLONG kSlowReadMs = 200;
 
+// A body that ends early without an error (Wine's WinHTTP stops every body
+// at 2^31 - 1 bytes; servers and proxies close long transfers) is continued
+// from what the file holds for as long as each attempt brings bytes; this
+// many attempts in a row that bring none end the download.
+const int kMaxIdleAttempts = 2;
+
+const DWORD kRangeNotSatisfiable = 416; // not among MinGW's HTTP_STATUS_ names
+
 class Lock {
 public:
     explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
@@ -46,10 +54,13 @@ private:
 // is released, so that no WinHTTP thread ever waits for our lock while
 // WinHTTP waits for that thread.
 struct PendingClose {
+    HINTERNET ended = nullptr; // a request whose body ended and is continued by another
     HINTERNET request = nullptr;
     HINTERNET connection = nullptr;
     ~PendingClose()
     {
+        if (ended)
+            WinHttpCloseHandle(ended);
         if (request)
             WinHttpCloseHandle(request);
         if (connection)
@@ -114,7 +125,12 @@ struct AsyncWinHttp::Impl {
     std::uint64_t total = 0;      // what it will hold when the body has arrived
     std::int64_t expected = 0;    // the package size the caller named
     bool resuming = false;        // a Range header was sent
+    bool discard = false;         // the file is of no use: deleted at the close
     bool started = false;
+    std::uint64_t attemptStart = 0; // bytes the file held when the request was sent
+    int idleAttempts = 0;           // continuations in a row that brought nothing
+    std::wstring path; // of the URL, with its query
+    bool secure = false;
     DownloadCallback callback = nullptr;
     void* context = nullptr;
     KernelHandle file;
@@ -140,10 +156,12 @@ struct AsyncWinHttp::Impl {
     void adaptReadSize(DWORD length);
     bool writeData(const void* data, DWORD length);
     bool restartFile();
+    bool continueBody(PendingClose& pending);
     void report(int code, std::uint64_t done, std::int64_t total);
     void closeLocked(PendingClose& pending);
     bool prepareFiles(std::int64_t size, const char* md5);
-    bool sendRequest(const wchar_t* url);
+    bool connect(const wchar_t* url);
+    bool sendRequest();
 };
 
 void AsyncWinHttp::Impl::report(int code, std::uint64_t done, std::int64_t totalValue)
@@ -160,6 +178,12 @@ void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
     connection = nullptr;
     // The file is closed before the end is reported: the owner may delete it.
     file.reset();
+    if (discard) {
+        DeleteFileW(filePath.c_str());
+        DeleteFileW(sidecarPath.c_str());
+        downloaded = 0;
+        discard = false;
+    }
     if (callback) {
         DownloadCallback cb = callback;
         callback = nullptr;
@@ -191,6 +215,12 @@ void AsyncWinHttp::Impl::adaptReadSize(DWORD length)
 bool AsyncWinHttp::Impl::writeData(const void* data, DWORD length)
 {
     chunkSize = length;
+    // More than the update server announced: another package stands at this
+    // address, and keeping it would only fetch it again on every run.
+    if (expected < 0 || downloaded + length > static_cast<std::uint64_t>(expected)) {
+        discard = true;
+        return false;
+    }
     DWORD written = 0;
     bool ok = writeAll(file.get(), data, length, &written);
     downloaded += written;
@@ -227,6 +257,12 @@ bool AsyncWinHttp::Impl::onHeaders()
                              WINHTTP_NO_HEADER_INDEX))
         return false;
     if (resuming) {
+        // The server has no byte past the part we hold: the part belongs to
+        // no package of this size, and the next run must start afresh.
+        if (status == kRangeNotSatisfiable) {
+            discard = true;
+            return false;
+        }
         if (status == HTTP_STATUS_OK) {
             if (!restartFile())
                 return false;
@@ -241,8 +277,26 @@ bool AsyncWinHttp::Impl::onHeaders()
         total = downloaded + length;
     else
         total = expected > 0 ? static_cast<std::uint64_t>(expected) : downloaded;
+    if (expected < 0 || total > static_cast<std::uint64_t>(expected)) {
+        discard = true;
+        return false;
+    }
     chunkSize = 0;
     return queryDataAvailable();
+}
+
+// The body has ended without an error. Short of the total, the rest is
+// asked for with a new request from the file's end, as the next run would.
+bool AsyncWinHttp::Impl::continueBody(PendingClose& pending)
+{
+    if (downloaded >= total)
+        return false;
+    idleAttempts = downloaded > attemptStart ? 0 : idleAttempts + 1;
+    if (idleAttempts >= kMaxIdleAttempts)
+        return false;
+    pending.ended = request; // closed once the lock is released
+    request = nullptr;
+    return sendRequest();
 }
 
 void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length,
@@ -259,13 +313,17 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
         chunkSize = *static_cast<DWORD*>(information);
         // Zero bytes: the body has ended (or the server went away).
-        ok = chunkSize != 0 && readData();
+        ok = chunkSize != 0 ? readData() : continueBody(pending);
         break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         // A read of nothing ends the body. Otherwise the next read follows at
         // once: a data-available query in between costs Wine's WinHTTP a
         // quarter of its speed and tells nothing the read does not.
-        ok = length != 0 && writeData(information, length);
+        if (length == 0) {
+            ok = continueBody(pending);
+            break;
+        }
+        ok = writeData(information, length);
         if (ok) {
             adaptReadSize(length);
             report(DOWNLOAD_PROGRESS, downloaded, static_cast<std::int64_t>(total));
@@ -372,7 +430,7 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
     return file.valid();
 }
 
-bool AsyncWinHttp::Impl::sendRequest(const wchar_t* url)
+bool AsyncWinHttp::Impl::connect(const wchar_t* url)
 {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -383,22 +441,32 @@ bool AsyncWinHttp::Impl::sendRequest(const wchar_t* url)
         return false;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     // The path runs to the end of the URL, so the query goes with it.
-    const wchar_t* path = parts.lpszUrlPath && parts.dwUrlPathLength ? parts.lpszUrlPath
-                          : parts.lpszExtraInfo                     ? parts.lpszExtraInfo
-                                                                    : L"/";
+    path = parts.lpszUrlPath && parts.dwUrlPathLength ? parts.lpszUrlPath
+           : parts.lpszExtraInfo                     ? parts.lpszExtraInfo
+                                                     : L"/";
+    secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
     if (!session)
         return false;
     connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
-    if (!connection)
-        return false;
-    request = WinHttpOpenRequest(connection, L"GET", path, nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+    return connection != nullptr;
+}
+
+// One request for what the file does not hold yet.
+bool AsyncWinHttp::Impl::sendRequest()
+{
+    request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
     if (!request)
         return false;
 
+    // No connection is kept for a later request: Wine's WinHTTP ends a body
+    // of 2^31 bytes or more at 2^31 - 1 and would hand the unread rest of it
+    // to the continuation on the same connection as the start of its answer.
+    WinHttpAddRequestHeaders(request, L"Connection: close\r\n", static_cast<DWORD>(-1),
+                             WINHTTP_ADDREQ_FLAG_ADD);
     resuming = downloaded != 0;
+    attemptStart = downloaded;
     if (resuming) {
         wchar_t range[64];
         std::swprintf(range, 64, L"Range: bytes=%llu-\r\n",
@@ -475,7 +543,7 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
         d.closeLocked(pending); // the file already holds the whole package
         return false;
     }
-    if (!d.sendRequest(url)) {
+    if (!d.connect(url) || !d.sendRequest()) {
         d.closeLocked(pending);
         return false;
     }

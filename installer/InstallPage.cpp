@@ -11,6 +11,7 @@
 #include "toolkit/TaviTextField.h"
 #include "toolkit/TaviWidgetImpl.h"
 #include "toolkit/Timer.h"
+#include "toolkit/WidgetGeometry.h"
 
 #include <cstring>
 #include <string>
@@ -38,9 +39,13 @@ public:
     void initUI();
     void actionPerformed(const char*) override {}
     void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
+    // Repaints only a text that changed: progress comes up to every 16 ms
+    // and its texts change about once a second.
     void setTexts(TaviTextField* field, TaviTextField* shadow, const std::string& text)
     {
         for (TaviTextField* f : {field, shadow}) {
+            if (f->text() == text)
+                continue;
             f->setText(text.c_str(), false, false);
             f->impl().invalidate();
         }
@@ -83,7 +88,10 @@ void InstallPage::Impl::onEvent(const char* source, const char* event, intptr_t,
     if (std::strcmp(source, "carouselTimer") == 0) {
         fade.startSwitch();
     } else if (std::strcmp(source, "switchTimer") == 0) {
-        if (fade.step(InstallManager::instance().getConfig().carouselCount))
+        // Without carousel pictures a fade step changes no pixel: the page
+        // is not repainted for it.
+        const int count = InstallManager::instance().getConfig().carouselCount;
+        if (fade.step(count) && count > 0)
             page->impl().invalidate();
     }
 }
@@ -143,9 +151,12 @@ void InstallPage::updateProgress(int total, int done)
     }
 }
 
-void InstallPage::onPaintBegin(HDC dc, int, int, int, int)
+void InstallPage::onPaintBegin(HDC dc, int areaX, int areaY, int areaW, int areaH)
 {
-    if (!dc)
+    // Only the part under the repainted area: a progress repaint covers a
+    // text line, and the colour matrix makes every drawn pixel cost.
+    WidgetRect part;
+    if (!dc || !intersectRects({areaX - x(), areaY - y(), areaW, areaH}, {0, 0, width(), height()}, &part))
         return;
     GpGraphics* g = nullptr;
     if (GdipCreateFromHDC(dc, &g) != Ok)
@@ -161,7 +172,8 @@ void InstallPage::onPaintBegin(HDC dc, int, int, int, int)
     matrix.m[3][3] = static_cast<float>(impl_->fade.opacity());
     GdipSetImageAttributesColorMatrix(a, ColorAdjustTypeDefault, TRUE, &matrix, nullptr, ColorMatrixFlagsDefault);
     const std::string picture = "CAROUSELPIC" + std::to_string(impl_->fade.index);
-    PictureCache::instance().drawPart(g, picture, 0, 0, width(), height(), 0, 0, width(), height(), false, a);
+    PictureCache::instance().drawPart(g, picture, x() + part.x, y() + part.y, part.w, part.h, part.x, part.y, part.w,
+                                      part.h, false, a);
 }
 
 ProgressBar* InstallPage::progressBar() const { return impl_->progressBar; }

@@ -3,6 +3,7 @@
 // tested natively; only getFileMD5 (MD5ChecksumFile.cpp) reads files.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,9 @@ public:
     // digest of no input; a read that fails or comes back short ends the
     // reading there, so a damaged read shows up as a digest that does not
     // match.
-    static std::string getFileMD5(const wchar_t* path);
+    // A stop flag that turns true ends the reading at the next chunk (the
+    // digest is then of no use).
+    static std::string getFileMD5(const wchar_t* path, const std::atomic<bool>* stop = nullptr);
 
     CMD5Checksum();
     virtual ~CMD5Checksum() = default;

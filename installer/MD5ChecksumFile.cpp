@@ -6,7 +6,7 @@
 
 #include <memory>
 
-std::string CMD5Checksum::getFileMD5(const wchar_t* path)
+std::string CMD5Checksum::getFileMD5(const wchar_t* path, const std::atomic<bool>* stop)
 {
     CMD5Checksum md5;
     KernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -16,7 +16,7 @@ std::string CMD5Checksum::getFileMD5(const wchar_t* path)
         const DWORD kChunk = 4 * 1024 * 1024;
         std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunk]);
         std::uint64_t remaining = static_cast<std::uint64_t>(size.QuadPart);
-        while (remaining > 0) {
+        while (remaining > 0 && !(stop && stop->load())) {
             DWORD want = remaining < kChunk ? static_cast<DWORD>(remaining) : kChunk;
             DWORD got = 0;
             if (!ReadFile(file.get(), buffer.get(), want, &got, nullptr) || got == 0)

@@ -5,6 +5,7 @@
 #include "installer/ExitCodes.h"
 #include "installer/InstallManager.h"
 #include "installer/MD5Checksum.h"
+#include "installer/MD5Match.h"
 #include "installer/SingleInstance.h"
 #include "toolkit/TextConversion.h"
 
@@ -23,9 +24,9 @@ std::wstring downloadFilePath()
     return downloadFolder() + L"\\setup.exe";
 }
 
-std::wstring lowerMD5OfFile(const wchar_t* path)
+std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop)
 {
-    std::string digest = CMD5Checksum::getFileMD5(path);
+    std::string digest = CMD5Checksum::getFileMD5(path, stop);
     for (char& c : digest)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ansiToWide(digest.c_str());
@@ -49,15 +50,15 @@ void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done,
 }
 
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
-                   std::wstring& computed)
+                   std::wstring& computed, const std::atomic<bool>* stop)
 {
     // Reading stays shared (the hash and the program's start need it);
     // writing, renaming and deleting are refused to everyone from here on,
     // so what was hashed is what runs.
     KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    computed = lowerMD5OfFile(path.c_str());
-    if (!held.valid() || computed != expectedMD5)
+    computed = lowerMD5OfFile(path.c_str(), stop);
+    if (!held.valid() || (stop && stop->load()) || !sameMD5(expectedMD5, computed))
         return false;
     guard = std::move(held);
     return true;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ class AsyncWinHttp;
 constexpr UINT WM_DOWNLOAD_PROGRESS = 6366;
 // (downloaded, total) in bytes: the download has ended.
 constexpr UINT WM_DOWNLOAD_FINISHED = 6367;
+// The downloaded package's MD5 check has ended (PackageVerification).
+constexpr UINT WM_PACKAGE_CHECKED = 6368;
 
 // "troleninstall" at the root of the drive of the default install path,
 // created when it is missing (a failure shows later, at the download).
@@ -23,8 +26,9 @@ std::wstring downloadFolder();
 // downloadFolder() + "\setup.exe".
 std::wstring downloadFilePath();
 
-// The file's MD5 as 32 lower-case hexadecimal digits.
-std::wstring lowerMD5OfFile(const wchar_t* path);
+// The file's MD5 as 32 lower-case hexadecimal digits; a stop flag that
+// turns true cuts the reading short.
+std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop = nullptr);
 
 // The download's report function; context is the window that receives the
 // two messages. Only posts: it runs on WinHTTP's threads.
@@ -32,11 +36,12 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
                       std::int64_t total);
 
 // Opens the downloaded file so that nobody can write, rename or delete it
-// while guard is held, then hashes it: true when the digest is exactly
-// expectedMD5 (case matters). computed gets the digest either way. On false
-// guard is left empty, so the caller may delete the file.
+// while guard is held, then hashes it: true when the digest is expectedMD5
+// (32 hexadecimal digits in either case). computed gets the digest either
+// way. On false guard is left empty, so the caller may delete the file.
+// Any thread; a stop flag that turns true ends it with false.
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
-                   std::wstring& computed);
+                   std::wstring& computed, const std::atomic<bool>* stop = nullptr);
 
 // Frees the single-instance mutex, starts this program again without any
 // argument and ends this process with exit code 1.

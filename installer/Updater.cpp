@@ -7,6 +7,7 @@
 #include "installer/InstallPage.h"
 #include "installer/OptionPage.h"
 #include "installer/PackageDownload.h"
+#include "installer/PackageVerification.h"
 #include "installer/SetupExtraction.h"
 #include "installer/UpdaterImpl.h"
 #include "installer/WelcomePage.h"
@@ -53,6 +54,7 @@ Updater::Impl::Impl(Updater* o) : owner(o)
 
 Updater::Impl::~Impl()
 {
+    verification.reset();
     // No report may reach a window that is going away.
     if (download) {
         download->init(nullptr, nullptr);
@@ -237,14 +239,29 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     }
     if (manager.state != STATE_DOWNLOADING || !download)
         return;
-    std::wstring computed;
-    if (verifyPackage(downloadPath, expectedMD5, packageGuard, computed)) {
+    if (verification)
+        return;
+    // Hashed on a thread of its own: the window keeps answering over a
+    // package of some GB.
+    verification = std::make_unique<PackageVerification>(downloadPath, expectedMD5, window(), WM_PACKAGE_CHECKED);
+}
+
+void Updater::Impl::onPackageChecked()
+{
+    InstallManager& manager = InstallManager::instance();
+    if (!verification || !verification->finished() || manager.state != STATE_DOWNLOADING || !download)
+        return;
+    if (verification->matched()) {
+        packageGuard = verification->takeGuard();
+        verification.reset();
         manager.state = STATE_INSTALLING;
         progressDone = 0;
         progressTotal = 100;
         startSetup(installMode);
         return;
     }
+    const std::wstring computed = verification->computed();
+    verification.reset();
     // The download has closed its file: nothing of a damaged package stays.
     DeleteFileW(download->filePath().c_str());
     DeleteFileW(download->sidecarPath().c_str());
@@ -313,6 +330,9 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         break;
     case WM_DOWNLOAD_FINISHED:
         r.onDownloadFinished(static_cast<std::int64_t>(wParam), static_cast<std::int64_t>(lParam));
+        break;
+    case WM_PACKAGE_CHECKED:
+        r.onPackageChecked();
         break;
     case WM_KEYUP:
         if (wParam == VK_RETURN)

@@ -15,6 +15,7 @@
 #include <string>
 
 class AsyncWinHttp;
+class PackageVerification;
 class Panel;
 class StepsPanel;
 class WelcomePage;
@@ -39,6 +40,8 @@ public:
     // The update query's answer; only while querying.
     void onNotify(const NotifyPayload& payload);
     void onDownloadFinished(std::int64_t downloaded, std::int64_t total);
+    // The check that a complete download started has ended.
+    void onPackageChecked();
     void onEnterKey();
     void onInstallComplete();
     HWND window() const;
@@ -62,6 +65,9 @@ public:
     std::int64_t packageSize = 0; // 64 bits: packages above 2 GB
     std::wstring downloadPath;
     std::unique_ptr<AsyncWinHttp> download;
+    // Runs from the complete download to its result; going with the window
+    // stops it.
+    std::unique_ptr<PackageVerification> verification;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
     KernelHandle packageGuard;

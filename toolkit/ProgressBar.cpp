@@ -25,8 +25,13 @@ ProgressBar::~ProgressBar() = default;
 
 void ProgressBar::setProgress(int total, int done)
 {
+    const int before = progressFillWidth(impl_->total, impl_->done, width());
     impl_->total = total;
     impl_->done = done;
+    // Progress comes many times a second and mostly moves the fill by less
+    // than a pixel: nothing to paint then.
+    if (progressFillWidth(total, done, width()) == before)
+        return;
     refresh();
     TaviWidget::impl().invalidate();
 }

@@ -14,7 +14,8 @@ public:
     ~ProgressBar() override;
 
     // Any numbers: a total of 0 or less and a done of 0 or less show no
-    // fill, a done at or above the total the whole fill. Redraws and repaints.
+    // fill, a done at or above the total the whole fill. Redraws and repaints
+    // only when the filled width changes.
     void setProgress(int total, int done);
     void refresh() override;
 

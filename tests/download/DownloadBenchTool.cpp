@@ -30,6 +30,18 @@ double now()
     return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
 }
 
+// User and kernel time of this process so far, in seconds.
+double cpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 unsigned long long peakKb()
 {
     PROCESS_MEMORY_COUNTERS pmc{};
@@ -95,12 +107,14 @@ int runAsync(const wchar_t* url, const wchar_t* file, long long size)
     AsyncWinHttp dl;
     dl.init(&onReport, &run);
     const double start = now();
+    const double cpuStart = cpuSeconds();
     dl.startDownload(url, file, size, "bench");
     const double longest = pumpUntilFinished(0);
     const double seconds = now() - start;
-    std::printf("seconds=%.3f bytes=%lld complete=%d peak_kb=%llu longest_ui_wait_ms=%.0f\n",
+    const double cpu = cpuSeconds() - cpuStart;
+    std::printf("seconds=%.3f bytes=%lld complete=%d peak_kb=%llu longest_ui_wait_ms=%.0f cpu_percent=%.1f\n",
                 seconds, run.done, run.done == run.total && run.total != 0, peakKb(),
-                longest * 1000);
+                longest * 1000, seconds > 0 ? 100 * cpu / seconds : 0);
     return run.done == run.total && run.total != 0 ? 0 : 1;
 }
 

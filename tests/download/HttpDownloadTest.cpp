@@ -321,15 +321,37 @@ TEST_F(HttpDownload, UndeletablePartialFileOfOtherPackageGetsNoSidecar)
     EXPECT_TRUE(nginxLog().empty());
 }
 
-// The server hangs up after part of the body: the part stays with its sidecar
-// and the next run fetches only the rest.
-TEST_F(HttpDownload, CutDownloadIsCompletedByTheNextRun)
+// The server hangs up after each 700000 bytes of what was asked: every early
+// end is continued from the file's end in the same run.
+TEST_F(HttpDownload, EarlyEndIsContinuedInTheSameRun)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, odd("cut/700000"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 5);
+    const char* ranges[] = {" -", " bytes=700000-", " bytes=1400000-", " bytes=2100000-",
+                            " bytes=2800000-"};
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(ranges[i]), std::string::npos) << lines[i];
+}
+
+// The server hangs up after part of the body and answers every continuation
+// with the same part from the start: two attempts that bring nothing end the
+// download; the part stays with its sidecar and the next run fetches only
+// the rest.
+TEST_F(HttpDownload, CutDownloadWithoutProgressIsCompletedByTheNextRun)
 {
     Reports cut;
     EXPECT_TRUE(download(cut, odd("die/700000"), 3000000, "pkgmd5"));
     expectEnd(cut, 700000, 3000000);
     EXPECT_TRUE(readFile(file_) == payload_.substr(0, 700000));
     EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[2].find(" bytes=700000-"), std::string::npos) << lines[2];
 
     Reports rest;
     EXPECT_TRUE(download(rest, nginx("package.bin"), 3000000, "pkgmd5"));
@@ -345,18 +367,20 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
         const char* path;
         size_t partial;     // bytes of the package already in the file
         long long endDone;  // bytes the file holds at the end
-        const char* range;  // what the server was asked for
+        const char* range;  // what the server was asked for last
+        size_t requests;    // how many requests the download made
     } cases[] = {
         // No length: the body runs to the hang-up; the size decides.
-        {"no Content-Length, whole body", "nolength", 0, 3000000, "-"},
-        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "-"},
+        {"no Content-Length, whole body", "nolength", 0, 3000000, "-", 1},
+        // Continued, but every answer starts over with the same 5000 bytes.
+        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "bytes=5000-", 3},
         // The whole package instead of the range: the file starts over.
-        {"200 to a range", "ignore-range", 1000, 3000000, "bytes=1000-"},
+        {"200 to a range", "ignore-range", 1000, 3000000, "bytes=1000-", 1},
         // An error page is never taken for the package.
-        {"404, fresh", "404", 0, 0, "-"},
-        {"404 to a resume keeps the part", "404", 1000, 1000, "bytes=1000-"},
+        {"404, fresh", "404", 0, 0, "-", 1},
+        {"404 to a resume keeps the part", "404", 1000, 1000, "bytes=1000-", 1},
     };
-    int n = 0;
+    size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(file_.c_str());
@@ -367,10 +391,47 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
         EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
         expectEnd(r, c.endDone, 3000000);
         EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(c.endDone)));
-        auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, ++n);
-        ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+        n += c.requests;
+        auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
+        ASSERT_EQ(lines.size(), n);
         EXPECT_NE(lines.back().find(std::string(" ") + c.range), std::string::npos) << lines.back();
     }
+}
+
+// The HTTP server holds another size than the update server announced: the
+// part can never become the package, so it goes with its sidecar and the
+// next run starts afresh instead of asking for the same thing for ever.
+TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
+{
+    const struct {
+        const char* what;
+        std::wstring url;
+        size_t partial;     // bytes already in the file
+        long long announced;
+        const char* answer; // the last log line of the test, from its start
+    } cases[] = {
+        {"416 to a resume", nginx("package.bin"), 3000000, 3000001, " 416 bytes=3000000-"},
+        {"Content-Length past the size", nginx("package.bin"), 0, 2999999, " 200 -"},
+        {"Content-Length past the size of a resume", nginx("package.bin"), 1000, 2999999,
+         " 206 bytes=1000-"},
+        {"body without length past the size", odd("nolength"), 0, 2999999, "nolength"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(file_.c_str());
+        writeFile(file_ + L".info", sidecar(c.announced));
+        if (c.partial)
+            writeFile(file_, payload_.substr(0, c.partial));
+        Reports r;
+        EXPECT_TRUE(download(r, c.url, c.announced, "pkgmd5"));
+        expectEnd(r, 0, c.announced);
+        EXPECT_EQ(fileSize(file_), -1);
+        EXPECT_EQ(fileSize(file_ + L".info"), -1);
+    }
+    const auto lines = nginxLog(3);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(cases[i].answer), std::string::npos) << lines[i];
 }
 
 // A request that fails before any answer: the kept part is reported as what

@@ -6,6 +6,8 @@ Routes (the query string is ignored):
   /nolength        200 without Content-Length, the whole payload, then hangs up
   /nolength-die/N  200 without Content-Length, N bytes, then hangs up
   /ignore-range    200 with the whole payload whatever Range asks
+  /cut/N           honours "Range: bytes=K-" (206) with the length of the
+                   whole rest, sends at most N bytes of it, then hangs up
   /404             404 with a small page
   /slow            200, the payload in 4 KB pieces every 50 ms
 Each request is logged as "<path> <range or ->" before the answer starts.
@@ -67,6 +69,21 @@ def main():
             elif parts[0] == "nolength-die" and len(parts) == 2:
                 self.head(200)
                 self.send(payload[: int(parts[1])])
+            elif parts[0] == "cut" and len(parts) == 2:
+                start = 0
+                asked = self.headers.get("Range", "")
+                if asked.startswith("bytes=") and asked.endswith("-"):
+                    start = int(asked[6:-1])
+                rest = payload[start:]
+                if start:
+                    self.send_response(206)
+                    self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(payload) - 1, len(payload)))
+                    self.send_header("Content-Length", str(len(rest)))
+                    self.send_header("Connection", "close")
+                    self.end_headers()
+                else:
+                    self.head(200, len(payload))
+                self.send(rest[: int(parts[1])])
             elif parts[0] == "ignore-range":
                 self.head(200, len(payload))
                 self.send(payload)

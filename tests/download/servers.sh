@@ -8,7 +8,7 @@ free_port() {
 
 # start_nginx DIR ROOT: serves ROOT over HTTP on NGINX_PORT and over TLS with
 # a self-signed certificate on NGINX_TLS_PORT; "/moved" redirects to
-# "/package.bin". Sets NGINX_LOG.
+# "/package.bin"; "/limited/NAME" serves ROOT/NAME at 4 MB/s. Sets NGINX_LOG.
 start_nginx() {
   local dir=$1 root=$2 attempt
   mkdir -p "$dir/tmp"
@@ -37,6 +37,7 @@ http {
     access_log $NGINX_LOG ranges;
     root $root;
     location = /moved { return 302 /package.bin\$is_args\$args; }
+    location /limited/ { alias $root/; limit_rate 4m; }
   }
   server {
     listen 127.0.0.1:$NGINX_TLS_PORT ssl;
@@ -51,7 +52,7 @@ CONF
     # shell's children (CTest's time-out) ends nginx too; and never longer
     # than a forgotten run. It writes its pid file once the sockets listen.
     rm -f "$dir/nginx.pid"
-    timeout 600 nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" -g 'daemon off;' \
+    timeout "${NGINX_MAX_SECONDS:-600}" nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" -g 'daemon off;' \
       </dev/null >/dev/null 2>&1 &
     NGINX_PID=$!
     for _ in $(seq 200); do

@@ -9,6 +9,9 @@
 //   click TITLE X Y  posts a left click at (X, Y) of its client area
 //   absent TITLE MS  watches for MS; 1 as soon as such a window shows
 //   nolonger TITLE MS  like absent, for a title that goes on after TITLE
+//   answers TITLE MS   sends the window a message every 10 ms (time-out 2 s)
+//                    until its title goes on after TITLE, it goes or MS
+//                    pass; prints the longest answer in ms; 1 if one timed out
 // app_driver codepage: prints the system's ANSI code page.
 #include <windows.h>
 
@@ -67,6 +70,42 @@ HWND waitFor(const std::wstring& prefix, DWORD ms, std::wstring* title)
     }
 }
 
+double nowMs()
+{
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// The longest the window's thread took to answer a sent message.
+int probeAnswers(HWND w, const std::wstring& prefix, DWORD ms)
+{
+    const UINT kTimeoutMs = 2000;
+    const double end = nowMs() + ms;
+    double longest = 0;
+    int probes = 0;
+    bool timedOut = false;
+    while (nowMs() < end && IsWindow(w)) {
+        wchar_t title[512] = {};
+        GetWindowTextW(w, title, 511);
+        if (std::wcslen(title) > prefix.size())
+            break; // the setup program runs
+        const double start = nowMs();
+        DWORD_PTR result = 0;
+        const bool answered = SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &result) != 0;
+        const double took = nowMs() - start;
+        if (!answered && IsWindow(w) && took >= kTimeoutMs - 1)
+            timedOut = true;
+        if (took > longest)
+            longest = took;
+        ++probes;
+        Sleep(10);
+    }
+    std::printf("longest_ms=%.0f probes=%d\n", longest, probes);
+    return timedOut ? 1 : 0;
+}
+
 void printUtf8(const std::wstring& w)
 {
     int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -98,6 +137,8 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     if (command == L"wait" || wantLonger)
         printUtf8(title);
+    else if (command == L"answers")
+        return probeAnswers(w, prefix, ms);
     else if (command == L"enter")
         PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
     else if (click && argc > 4) {

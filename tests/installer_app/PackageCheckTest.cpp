@@ -1,7 +1,9 @@
-// The check of a downloaded package: a matching file is held so that nobody
-// can change, replace or delete it until the guard goes; a mismatch (an
-// upper-case expectation too) leaves nothing held.
+// The check of a downloaded package: a matching file (whatever the case of
+// the expected digest) is held so that nobody can change, replace or delete
+// it until the guard goes; a mismatch leaves nothing held. The same check on
+// a thread of its own reports by a message and stops when it goes.
 #include "installer/PackageDownload.h"
+#include "installer/PackageVerification.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ TEST_F(PackageCheck, MatchHoldsTheFileAgainstEveryChange)
 {
     KernelHandle guard;
     std::wstring computed;
-    ASSERT_TRUE(verifyPackage(path_, kAbc, guard, computed));
+    ASSERT_TRUE(verifyPackage(path_, L"900150983CD24FB0D6963F7D28E17F72", guard, computed));
     EXPECT_EQ(computed, kAbc);
     EXPECT_TRUE(guard.valid());
     EXPECT_FALSE(writable());
@@ -68,8 +70,8 @@ TEST_F(PackageCheck, MatchHoldsTheFileAgainstEveryChange)
 
 TEST_F(PackageCheck, MismatchHoldsNothing)
 {
-    const std::wstring upper = L"900150983CD24FB0D6963F7D28E17F72";
-    for (const std::wstring& expected : {upper, std::wstring(L"d41d8cd98f00b204e9800998ecf8427e"), std::wstring()}) {
+    const std::wstring wrong = L"900150983CD24FB0D6963F7D28E17F73";
+    for (const std::wstring& expected : {wrong, std::wstring(L"d41d8cd98f00b204e9800998ecf8427e"), std::wstring()}) {
         KernelHandle guard;
         std::wstring computed;
         EXPECT_FALSE(verifyPackage(path_, expected, guard, computed));
@@ -90,6 +92,71 @@ TEST_F(PackageCheck, AFileOpenForWritingIsNotVerified)
     EXPECT_FALSE(verifyPackage(path_, kAbc, guard, computed));
     EXPECT_FALSE(guard.valid());
     CloseHandle(writer);
+}
+
+// A message-only window that counts the check's reports.
+struct ReportWindow {
+    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ~ReportWindow() { DestroyWindow(hwnd); }
+    int reports()
+    {
+        int n = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, hwnd, WM_PACKAGE_CHECKED, WM_PACKAGE_CHECKED, PM_REMOVE))
+            ++n;
+        return n;
+    }
+    // Reports that come within ms (the queue is read, nothing dispatched).
+    int reportsWithin(unsigned ms, bool untilFirst)
+    {
+        int n = 0;
+        const ULONGLONG deadline = GetTickCount64() + ms;
+        while (GetTickCount64() < deadline && !(untilFirst && n > 0)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+            n += reports();
+        }
+        return n;
+    }
+};
+
+TEST_F(PackageCheck, VerificationOnItsThreadReportsOnce)
+{
+    const struct {
+        const wchar_t* expected;
+        bool matched;
+    } cases[] = {{kAbc, true}, {L"d41d8cd98f00b204e9800998ecf8427e", false}};
+    for (const auto& c : cases) {
+        ReportWindow window;
+        ASSERT_TRUE(window.hwnd);
+        PackageVerification check(path_, c.expected, window.hwnd, WM_PACKAGE_CHECKED);
+        const int reports = window.reportsWithin(10000, true);
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(check.finished());
+        EXPECT_EQ(check.matched(), c.matched);
+        EXPECT_EQ(check.computed(), kAbc);
+        KernelHandle guard = check.takeGuard();
+        EXPECT_EQ(guard.valid(), c.matched);
+        EXPECT_EQ(writable(), !c.matched);
+        EXPECT_EQ(window.reportsWithin(50, false), 0);
+    }
+}
+
+// Gone in the middle of a large file: the thread stops at its next chunk,
+// nothing is held and nothing matches.
+TEST_F(PackageCheck, VerificationGoneMidwayHoldsNothing)
+{
+    HANDLE f = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 2LL << 30;
+    EXPECT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+    CloseHandle(f);
+    ReportWindow window;
+    {
+        PackageVerification check(path_, kAbc, window.hwnd, WM_PACKAGE_CHECKED);
+        window.reportsWithin(100, true);
+    }
+    EXPECT_TRUE(writable());
 }
 
 TEST(PackageCheckMissing, NoFileNeverMatches)

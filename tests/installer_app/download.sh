@@ -2,11 +2,16 @@
 # The update road against nginx on 127.0.0.1, in a packed installer whose
 # MAIN.LUA answers at once with the package in ONDREL_TEST_NOTIFY: Enter on
 # the welcome page starts the query; the package (fake_setup) is downloaded
-# into C:\troleninstall\setup.exe, checked and run up to the finish page; an answer whose MD5 does not match (upper case never
-# does) deletes the file and its sidecar and ends with 1 after the damaged
-# message; a failed download and an empty answer show their messages and
-# restart the installer without arguments (exit 1). A silent installer with
-# nothing embedded takes the same road without a window.
+# into C:\troleninstall\setup.exe, checked and run up to the finish page; an
+# MD5 in upper case is the same digest; an answer whose MD5 does not match
+# deletes the file and its sidecar and ends with 1 after the damaged message;
+# a failed download and an empty answer show their messages and restart the
+# installer without arguments (exit 1), and a server whose file has another
+# size than announced leaves no partial file behind. A silent installer with
+# nothing embedded takes the same road without a window. While a package of
+# 2 GiB is checked the window keeps answering, and closing it ends the check.
+# With "large" as second argument: packages of 2 GiB and more (sparse on the
+# server) download whole in one run instead.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 . "$src/tests/download/servers.sh"
@@ -28,8 +33,12 @@ cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
 "$run" "$apptools/put_resource.exe" 'X:\inst.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
+# PROBE=1: the window is sent a message every 10 ms from the Enter until the
+# setup runs or the window goes (answers in $work/$name.probe). FINISH_MS: how
+# long the road to the finish page may take.
 case_run() { # name, notify answer, expected exit, expected box prefix ('' for none)
-  local name=$1 answer=$2 want=$3 wantbox=$4
+  local name=$1 answer=$2 want=$3 wantbox=$4 prober=''
+  probe_rc=0
   rm -f "$work/$name.rec" "$work/$name.box"
   restarted=
   local driver=
@@ -40,10 +49,14 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' &
   local pid=$!
   if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
+  if [ -n "${PROBE:-}" ]; then
+    driver answers 'Vormel安装' 120000 >"$work/$name.probe" &
+    prober=$!
+  fi
   driver enter 'Vormel安装'
   if [ -z "$wantbox" ]; then
     # Through the setup to the finish page, whose button ends the installer.
-    local title; title=$(driver longer 'Vormel安装' 60000)
+    local title; title=$(driver longer 'Vormel安装' "${FINISH_MS:-60000}")
     for _ in $(seq 20); do
       driver click "$title" 329 427
       timeout 3 tail --pid=$pid -f /dev/null && break
@@ -53,6 +66,7 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   if kill -0 $pid 2>/dev/null; then fail "$name: the installer did not end"; wineserver -k; fi
   wait $pid; rc=$?
   [ -n "$driver" ] && wait "$driver"
+  if [ -n "$prober" ]; then wait "$prober"; probe_rc=$?; fi
   got=$(tr -d '\r' 2>/dev/null <"$work/$name.box" | paste -sd '|') 2>/dev/null
   # A restarted installer shows its welcome page again.
   if [ "$(driver wait 'Vormel安装' 5000)" = 'Vormel安装' ]; then
@@ -64,6 +78,39 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   if [ "${got:0:${#wantbox}}" != "$wantbox" ]; then fail "$name: box '$got', wanted '$wantbox...'"; return 1; fi
   return 0
 }
+
+if [ "${2:-}" = large ]; then
+  # Wine's WinHTTP ends every body at 2^31 - 1 bytes: the rest comes by
+  # continuation requests within the same run. The packages are the test
+  # setup program with a sparse tail, so the verified file also runs.
+  : >"$NGINX_LOG"
+  hashes=()
+  for n in 2147483647 2147483648 2147483649 4294967297; do
+    cp "$tools/fake_setup.exe" "$work/www/p$n.exe"
+    truncate -s "$n" "$work/www/p$n.exe"
+    md5sum "$work/www/p$n.exe" >"$work/www/p$n.md5" &
+    hashes+=($!)
+  done
+  wait "${hashes[@]}"
+  for n in 2147483647 2147483648 2147483649 4294967297; do
+    m=$(cut -d' ' -f1 "$work/www/p$n.md5")
+    if FINISH_MS=400000 case_run "p$n" "$base/p$n.exe|$m|$n" 0 ''; then
+      log=$(grep "^/p$n.exe " "$NGINX_LOG" | cut -d' ' -f2- | paste -sd ',')
+      # 2^31 - 1 comes whole; each further 2^31 - 1 bytes take one more request.
+      want='200 -'
+      [ "$n" -gt 2147483647 ] && want="$want,206 bytes=2147483647-"
+      [ "$n" -gt 4294967294 ] && want="$want,206 bytes=4294967294-"
+      if [ ! -s "$work/p$n.rec" ]; then fail "p$n: the setup did not run"
+      elif ! cmp -s "$folder/setup.exe" "$work/www/p$n.exe"; then fail "p$n: the downloaded file differs"
+      elif [ "$log" != "$want" ]; then fail "p$n: requests '$log', wanted '$want'"
+      else pass "p$n: whole in one run ($log), checked, run"; fi
+    fi
+    # The first install moved the default path, and so the folder, to X:.
+    rm -rf "$folder" "$work/troleninstall" "$work/www/p$n.exe"
+    folder=$work/troleninstall
+  done
+  exit $status
+fi
 
 if case_run match "$base/package.exe|$md5|$size" 0 ''; then
   if ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "match: downloaded file differs"
@@ -92,10 +139,17 @@ else pass "silent: downloaded, checked, run, exit 0 without a window"; fi
 rm -rf "$folder"
 
 upper=$(echo "$md5" | tr a-f A-F)
-if case_run damaged "$base/package.exe|$upper|$size" 1 '出错了|下载的文件损坏了！请重新打开安装程序，再试一次。'; then
+if case_run upper "$base/package.exe|$upper|$size" 0 ''; then
+  [ -s "$work/upper.rec" ] && pass "upper: an upper-case MD5 is the same digest, installed" ||
+    fail "upper: the downloaded setup did not run"
+fi
+rm -rf "$folder"
+
+wrong=$(echo -n other | md5sum | cut -d' ' -f1)
+if case_run damaged "$base/package.exe|$wrong|$size" 1 '出错了|下载的文件损坏了！请重新打开安装程序，再试一次。'; then
   if [ -e "$folder/setup.exe" ] || [ -e "$folder/setup.exe.info" ]; then fail "damaged: files left behind"
   elif [ -e "$work/damaged.rec" ]; then fail "damaged: the package ran"
-  elif ! grep -q "Hash expected = $upper" "$work/damaged.box" || ! grep -q "Hash caled    = $md5" "$work/damaged.box" ||
+  elif ! grep -q "Hash expected = $wrong" "$work/damaged.box" || ! grep -q "Hash caled    = $md5" "$work/damaged.box" ||
        ! grep -q "url = $base/package.exe" "$work/damaged.box"; then fail "damaged: box lines '$got'"
   elif [ -n "$restarted" ]; then fail "damaged: the installer restarted"
   else pass "damaged: deleted, reported, exit 1, no restart"; fi
@@ -109,4 +163,71 @@ for c in "missing|$base/missing.exe|$md5|$size|出错了|网络出现了问题�
       fail "$name: no restart"
   fi
 done
+
+# The HTTP server holds another size than announced: a resume that gets 416
+# and a body longer than announced both end with the network message, and
+# nothing of the file stays for the next run to trip on.
+net='出错了|网络出现了问题！请再试一次。'
+for c in "range416|$((size + 1000))|$size| 416 bytes=$size-" "longer|$((size - 1000))|| 200 -"; do
+  IFS='|' read -r name announced partial answer <<<"$c"
+  rm -rf "$folder"; mkdir -p "$folder"
+  if [ -n "$partial" ]; then
+    cp "$work/www/package.exe" "$folder/setup.exe"
+    printf '%s' "$announced$md5" >"$folder/setup.exe.info"
+  fi
+  : >"$NGINX_LOG"
+  if case_run "$name" "$base/package.exe|$md5|$announced" 1 "$net"; then
+    if [ -e "$folder/setup.exe" ] || [ -e "$folder/setup.exe.info" ]; then fail "$name: files left behind"
+    elif ! grep -q "^/package.exe$answer" "$NGINX_LOG"; then fail "$name: nginx log '$(cat "$NGINX_LOG")'"
+    elif [ -z "$restarted" ]; then fail "$name: no restart"
+    else pass "$name: network message, partial file and sidecar gone"; fi
+  fi
+done
+
+# A complete package of 2 GiB from an earlier run (sparse here): no request,
+# the check starts at once. The window answers throughout the check, and a
+# mismatch still ends in the damaged message; closed during the check, the
+# installer ends without starting the setup.
+big=$((2 << 30))
+place_big() {
+  rm -rf "$folder"; mkdir -p "$folder"
+  cp "$tools/fake_setup.exe" "$folder/setup.exe"
+  truncate -s $big "$folder/setup.exe"
+  printf '%s' "$big$1" >"$folder/setup.exe.info"
+}
+place_big x
+bigmd5=$(md5sum "$folder/setup.exe" | cut -d' ' -f1)
+place_big "$bigmd5"
+if PROBE=1 case_run checking "$base/package.exe|$bigmd5|$big" 0 ''; then
+  if [ $probe_rc -ne 0 ]; then fail "checking: the window did not answer: $(cat "$work/checking.probe")"
+  elif [ ! -s "$work/checking.rec" ]; then fail "checking: the setup did not run"
+  else pass "checking: 2 GiB checked, window answering ($(cat "$work/checking.probe")), installed"; fi
+fi
+place_big "$wrong"
+if PROBE=1 case_run checking_damaged "$base/package.exe|$wrong|$big" 1 '出错了|下载的文件损坏了！请重新打开安装程序，再试一次。'; then
+  if [ $probe_rc -ne 0 ]; then fail "checking_damaged: the window did not answer: $(cat "$work/checking_damaged.probe")"
+  elif [ -e "$folder/setup.exe" ]; then fail "checking_damaged: the file stayed"
+  elif [ -e "$work/checking_damaged.rec" ]; then fail "checking_damaged: the package ran"
+  else pass "checking_damaged: window answering, damaged message, file gone"; fi
+fi
+place_big "$bigmd5"
+rm -f "$work/closed.rec"
+ONDREL_TEST_NOTIFY="$base/package.exe|$bigmd5|$big" "$run" 'X:\inst.exe' -fake_record 'X:\closed.rec' \
+  -installPath 'X:\games\dl' 2>"$work/closed.err" &
+pid=$!
+if [ "$(driver wait 'Vormel安装' 30000)" = 'Vormel安装' ]; then
+  driver enter 'Vormel安装'
+  sleep 1 # the check of 2 GiB takes seconds
+  driver close 'Vormel安装'
+else
+  fail "closed: no window"
+fi
+timeout 30 tail --pid=$pid -f /dev/null
+if kill -0 $pid 2>/dev/null; then fail "closed: the installer did not end"; wineserver -k; fi
+wait $pid; rc=$?
+settle 30
+if [ $rc -ne 0 ]; then fail "closed: exit $rc: $(head -c 400 "$work/closed.err")"
+elif grep -q 'Unhandled\|backtrace' "$work/closed.err"; then fail "closed: crashed: $(head -c 400 "$work/closed.err")"
+elif [ -e "$work/closed.rec" ]; then fail "closed: the setup ran"
+else pass "closed during the check: ended with 0, no setup"; fi
 exit $status
