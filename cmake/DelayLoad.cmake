@@ -48,4 +48,6 @@ function(ondrel_delay_import name)
   # The object first: it needs the library's descriptor.
   target_link_libraries(delayed_${name} INTERFACE "$<TARGET_OBJECTS:delayed_${name}_bind>"
     "${out}/lib${name}_delay.a" platform)
+  # Consumers link the object, so they must wait for it to be compiled.
+  add_dependencies(delayed_${name} delayed_${name}_bind)
 endfunction()
