@@ -19,6 +19,8 @@ session_start() {
   ONDREL_XVFB_PID=$!
   local n; read -r n <"$fifo"; rm -f "$fifo"
   export DISPLAY=:$n
+  # A persistent server left by an interrupted run would make -p fail.
+  wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
