@@ -1,5 +1,7 @@
 #include "toolkit/Window.h"
 
+#include "toolkit/MessageLoop.h"
+
 #include <commctrl.h>
 
 namespace simpleGUI {
@@ -18,7 +20,7 @@ Window::~Window()
 LRESULT Window::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
+        postQuit(0);
         return 0;
     }
     return DefWindowProcA(hwnd_, msg, wParam, lParam);
