@@ -4,6 +4,7 @@
 #pragma once
 
 #include "installer/InstallManager.h"
+#include "installer/PackageDownload.h"
 #include "installer/ScopedHandle.h"
 #include "installer/Updater.h"
 #include "toolkit/Event.h"
@@ -38,6 +39,8 @@ public:
 
     // The update query's answer; only while querying.
     void onNotify(const NotifyPayload& payload);
+    // The update road found no package (or could not ask for one).
+    [[noreturn]] void onNoPackage();
     void onDownloadFinished(std::int64_t downloaded, std::int64_t total);
     void onEnterKey();
     void onInstallComplete();
@@ -61,7 +64,10 @@ public:
     std::wstring expectedMD5;
     std::int64_t packageSize = 0; // 64 bits: packages above 2 GB
     std::wstring downloadPath;
+    DownloadReportTarget reports; // outlives the download's reports
     std::unique_ptr<AsyncWinHttp> download;
+    // The Enter key went down in this window: its release may act.
+    bool enterPressed = false;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
     ScopedHandle packageGuard;
