@@ -25,6 +25,10 @@ function(ondrel_library name)
   ondrel_target_options(${name})
 endfunction()
 
+# Every test command runs under this: it fails a test whose Wine programs
+# reported a heap fault, also where the test hides their standard error.
+set(ONDREL_HEAP_CHECKED bash "${CMAKE_SOURCE_DIR}/tools/heap-checked.sh")
+
 # ondrel_add_test(NAME n SOURCES ... [LIBS ...] [RC file] [GUI] [TIMEOUT s])
 # One test program, run by CTest under Wine through the emulator wrapper.
 function(ondrel_add_test)
@@ -37,7 +41,8 @@ function(ondrel_add_test)
   ondrel_target_options(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport)
   target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  add_test(NAME ${T_NAME} COMMAND ${ONDREL_HEAP_CHECKED} "${CMAKE_BINARY_DIR}/wine-run" $<TARGET_FILE:${T_NAME}>
+    --gtest_color=no)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

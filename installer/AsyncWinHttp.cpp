@@ -1,6 +1,6 @@
 #include "installer/AsyncWinHttp.h"
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -117,7 +117,7 @@ struct AsyncWinHttp::Impl {
     bool started = false;
     DownloadCallback callback = nullptr;
     void* context = nullptr;
-    ScopedHandle file;
+    KernelHandle file;
     std::vector<std::uint8_t> buffer;
 
     Impl() { InitializeCriticalSection(&lock); }
@@ -316,7 +316,7 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
 
     bool keep = false;
     {
-        ScopedHandle old(CreateFileW(sidecarPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+        KernelHandle old(CreateFileW(sidecarPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (old.valid()) {
             // Compared up to the first NUL, so one byte past the text decides.
@@ -342,7 +342,7 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
     }
 
     {
-        ScopedHandle out(CreateFileW(sidecarPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        KernelHandle out(CreateFileW(sidecarPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written;
         if (out.valid())

@@ -1,19 +1,13 @@
 #include "installer/ConfigReader.h"
 
+#include "configvalues/ConfigValues.h"
+
 #include <json/json.h>
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <stdexcept>
 
 namespace {
-
-// A present value whose kind its field cannot take.
-struct ConversionError : std::runtime_error {
-    ConversionError() : std::runtime_error("conversion") {}
-};
 
 // The member of an object, or null when absent. Anything that is not an
 // object has no members, so a broken element fails on its first required
@@ -25,93 +19,6 @@ const Json::Value* member(const Json::Value& v, const char* key)
     return v.find(key, key + std::char_traits<char>::length(key));
 }
 
-// JsonCpp turns numbers into text and refuses some conversions that the
-// configuration accepts, so every kind is checked here.
-std::string toText(const Json::Value& v)
-{
-    switch (v.type()) {
-    case Json::nullValue:
-        return {};
-    case Json::booleanValue:
-        return v.asBool() ? "true" : "false";
-    case Json::stringValue:
-        return v.asString();
-    default:
-        throw ConversionError();
-    }
-}
-
-bool toBool(const Json::Value& v)
-{
-    switch (v.type()) {
-    case Json::nullValue:
-        return false;
-    case Json::booleanValue:
-        return v.asBool();
-    case Json::intValue:
-        return v.asInt64() != 0;
-    case Json::uintValue:
-        return v.asUInt64() != 0;
-    case Json::realValue:
-        return v.asDouble() != 0.0;
-    case Json::stringValue: {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        return v.getString(&begin, &end) && end != begin;
-    }
-    default: // array or object
-        return v.size() > 0;
-    }
-}
-
-int32_t toInt(const Json::Value& v)
-{
-    constexpr double kLow = std::numeric_limits<int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<int32_t>::max();
-    switch (v.type()) {
-    case Json::nullValue:
-        return 0;
-    case Json::booleanValue:
-        return v.asBool() ? 1 : 0;
-    case Json::intValue: {
-        int64_t n = v.asInt64();
-        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-            throw ConversionError();
-        return static_cast<int32_t>(n);
-    }
-    case Json::uintValue:
-        if (v.asUInt64() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-            throw ConversionError();
-        return static_cast<int32_t>(v.asUInt64());
-    case Json::realValue: {
-        double t = std::trunc(v.asDouble());
-        if (!(t >= kLow && t <= kHigh)) // also refuses NaN and infinities
-            throw ConversionError();
-        return static_cast<int32_t>(t);
-    }
-    default:
-        throw ConversionError();
-    }
-}
-
-double toDouble(const Json::Value& v)
-{
-    switch (v.type()) {
-    case Json::nullValue:
-        return 0.0;
-    case Json::booleanValue:
-        return v.asBool() ? 1.0 : 0.0;
-    case Json::intValue:
-        return static_cast<double>(v.asInt64());
-    case Json::uintValue:
-        return static_cast<double>(v.asUInt64());
-    case Json::realValue:
-        return v.asDouble();
-    default:
-        throw ConversionError();
-    }
-}
-
 bool isListOrNull(const Json::Value* v)
 {
     return v->isNull() || v->isArray();
@@ -120,24 +27,24 @@ bool isListOrNull(const Json::Value* v)
 ConfigError readMembers(const Json::Value& root, IMConfig& c)
 {
     if (const Json::Value* v = member(root, "installName"))
-        c.installName = toText(*v);
+        c.installName = configText(*v);
     if (const Json::Value* v = member(root, "welcomeText"))
-        c.welcomeText = toText(*v);
+        c.welcomeText = configText(*v);
     if (const Json::Value* v = member(root, "installFolder"))
-        c.installFolder = toText(*v);
+        c.installFolder = configText(*v);
     if (const Json::Value* v = member(root, "silentInstall"))
-        c.silentInstall = toBool(*v);
+        c.silentInstall = configBool(*v);
     if (const Json::Value* v = member(root, "runAfterInstall"))
-        c.runAfterInstall = toBool(*v);
+        c.runAfterInstall = configBool(*v);
     if (const Json::Value* v = member(root, "promoteChannel"))
-        c.promoteChannel = toText(*v);
+        c.promoteChannel = configText(*v);
     if (const Json::Value* v = member(root, "installerInRes"))
-        c.installerInRes = toBool(*v);
+        c.installerInRes = configBool(*v);
 
     const Json::Value* needed = member(root, "neededSpace");
     if (!needed)
         return ConfigError::NeededSpace;
-    c.neededSpace = toDouble(*needed);
+    c.neededSpace = configDouble(*needed);
 
     const Json::Value* options = member(root, "options");
     if (!options || !isListOrNull(options))
@@ -148,16 +55,16 @@ ConfigError readMembers(const Json::Value& root, IMConfig& c)
         const Json::Value* m = member(e, "name");
         if (!m)
             return ConfigError::OptionName;
-        o.name = toText(*m);
+        o.name = configText(*m);
         if (!(m = member(e, "desc")))
             return ConfigError::OptionDesc;
-        o.desc = toText(*m);
+        o.desc = configText(*m);
         if (!(m = member(e, "checked")))
             return ConfigError::OptionChecked;
-        o.checked = toBool(*m);
+        o.checked = configBool(*m);
         if (!(m = member(e, "type")))
             return ConfigError::OptionType;
-        o.type = toText(*m);
+        o.type = configText(*m);
         c.options.push_back(o);
     }
 
@@ -167,11 +74,11 @@ ConfigError readMembers(const Json::Value& root, IMConfig& c)
             const Json::Value& e = (*pics)[i];
             PicPosition p;
             if (const Json::Value* m = member(e, "y"))
-                p.y = toInt(*m);
+                p.y = configInt(*m);
             if (const Json::Value* m = member(e, "x"))
-                p.x = toInt(*m);
+                p.x = configInt(*m);
             const Json::Value* m = member(e, "name");
-            c.pics[m ? toText(*m) : std::string()] = p;
+            c.pics[m ? configText(*m) : std::string()] = p;
         }
     }
 
@@ -181,16 +88,16 @@ ConfigError readMembers(const Json::Value& root, IMConfig& c)
     c.carouselCount = carousel ? static_cast<int32_t>(carousel->size()) : 0;
 
     if (const Json::Value* v = member(root, "carouselTime"))
-        c.carouselTime = toInt(*v);
+        c.carouselTime = configInt(*v);
 
     if (const Json::Value* licence = member(root, "userLicense")) {
         const Json::Value* m = member(*licence, "url");
         if (!m)
             return ConfigError::UserLicenseUrl;
-        c.userLicenseUrl = toText(*m);
+        c.userLicenseUrl = configText(*m);
         if (!(m = member(*licence, "desc")))
             return ConfigError::UserLicenseDesc;
-        c.userLicenseDesc = toText(*m);
+        c.userLicenseDesc = configText(*m);
     }
     return ConfigError::None;
 }

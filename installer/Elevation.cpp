@@ -1,6 +1,7 @@
 #include "installer/Elevation.h"
 
 #include "installer/ArgumentQuoting.h"
+#include "platform/DllSearch.h"
 #include "toolkit/TextConversion.h"
 
 #include <windows.h>
@@ -29,7 +30,7 @@ bool pretendUnelevated()
 // Frees the library on every way out.
 class Library {
 public:
-    explicit Library(const char* name) : module_(LoadLibraryA(name)) {}
+    explicit Library(const char* name) : module_(loadSystemLibrary(name)) {}
     ~Library()
     {
         if (module_)

@@ -1,7 +1,7 @@
 #include "installer/FinishPage.h"
 
+#include "handles/KernelHandle.h"
 #include "installer/InstallManager.h"
-#include "installer/ScopedHandle.h"
 #include "toolkit/Event.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
@@ -53,8 +53,8 @@ void FinishPage::Impl::startGame()
     PROCESS_INFORMATION info = {};
     if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        ScopedHandle process(info.hProcess);
-        ScopedHandle thread(info.hThread);
+        KernelHandle process(info.hProcess);
+        KernelHandle thread(info.hThread);
     }
 }
 

@@ -1,19 +1,21 @@
 #include "installer/InstallManager.h"
 
+#include "handles/KernelHandle.h"
 #include "installer/ConfigErrorText.h"
 #include "installer/ConfigReader.h"
 #include "installer/DriveChoice.h"
 #include "installer/ExitCodes.h"
 #include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
+#include "installer/PrivateFolder.h"
 #include "installer/RegistryKey.h"
-#include "installer/ScopedHandle.h"
 #include "installer/SetupCommandLine.h"
 #include "installer/SetupExtraction.h"
 #include "installer/SpreaderCode.h"
 #include "installer/TempFolderName.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/Timer.h"
 
 #include <io.h>
@@ -71,11 +73,35 @@ std::string inFolder(const std::string& folder, const char* relative)
 // (its folder is missing) is skipped.
 void writeBytes(const std::string& path, const std::string& bytes)
 {
-    ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid())
         return;
     DWORD written = 0;
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// The system's temporary path + "Tavi_Temp\\", made if missing (an existing
+// folder is fine; a failure shows when something is made inside).
+bool taviTempFolder(std::string& out)
+{
+    DWORD need = GetTempPathA(0, nullptr);
+    std::string temp(need + 1, '\0');
+    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
+    if (n == 0 || n > need) {
+        devLog("get tmp path failed");
+        return false;
+    }
+    temp.resize(n);
+    out = temp + "Tavi_Temp\\";
+    CreateDirectoryA(out.c_str(), nullptr);
+    return true;
+}
+
+std::string localStamp()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
 }
 
 } // namespace
@@ -101,10 +127,12 @@ public:
     std::string defaultInstallPath;
     std::string extraSetupParams;
     IMConfig config;
-    ScopedHandle setupProcess;
-    ScopedHandle setupThread;
+    KernelHandle setupProcess;
+    KernelHandle setupThread;
     // Keeps the extracted setup program unchangeable until it has ended.
-    ScopedHandle setupGuard;
+    KernelHandle setupGuard;
+    // Where the embedded setup program is written and run from.
+    PrivateFolder setupFolder;
     // The folder the running setup program was told to install into.
     std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
@@ -118,12 +146,18 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     ConfigError error = loadConfig();
     if (error != ConfigError::None) {
         configFailed = true;
-        MessageBoxA(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
         postQuit(EXIT_CONFIG_ERROR);
     }
 }
 
-InstallManager::Impl::~Impl() = default;
+InstallManager::Impl::~Impl()
+{
+    // Whatever road ends the run, nothing of the extracted setup stays.
+    takeExtractedSetupGuard();
+    setupGuard.reset();
+    setupFolder.remove();
+}
 
 ConfigError InstallManager::Impl::loadConfig()
 {
@@ -182,7 +216,7 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
     launch.extraParams = extraSetupParams;
     SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
 
-    if (ScopedHandle guard = takeExtractedSetupGuard(); guard.valid())
+    if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
         setupGuard = std::move(guard);
     const std::string program = setupDir + "setup.exe";
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
@@ -213,11 +247,12 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         return;
     installCheckTimer.stop();
     setupGuard.reset();
+    setupFolder.remove();
     if (code == 0) {
         onInstallSucceeded();
         return;
     }
-    MessageBoxA(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
     postQuit(EXIT_SETUP_FAILED);
 }
 
@@ -326,19 +361,10 @@ void InstallManager::setCommandLinePath(const char* path)
 
 bool InstallManager::makeTempDir(std::string& out)
 {
-    DWORD need = GetTempPathA(0, nullptr);
-    std::string temp(need + 1, '\0');
-    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
-    if (n == 0 || n > need) {
-        devLog("get tmp path failed");
+    std::string dir;
+    if (!taviTempFolder(dir))
         return false;
-    }
-    temp.resize(n);
-    std::string dir = temp + "Tavi_Temp\\";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    dir += tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds) + "\\";
+    dir += localStamp() + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
     out = dir;
     devLog(out.c_str());
@@ -367,9 +393,17 @@ void InstallManager::setParentNotifyWindow(HWND window)
 
 void InstallManager::prepareEmbeddedSetup()
 {
-    if (!makeTempDir(impl_->setupDir))
+    // A folder of this run's own, so that the elevated setup program loads
+    // nothing that someone else put beside it. One that cannot be made ends
+    // as a failed extraction does.
+    std::string parent;
+    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + "-")) {
+        devLog("cannot make the setup folder");
+        ExtractState.store(2);
         return;
-    DeleteFileA((impl_->setupDir + "SETUP.EXE").c_str());
+    }
+    impl_->setupDir = impl_->setupFolder.path();
+    devLog(impl_->setupDir.c_str());
     startExtractThread(impl_->setupDir);
 }
 

@@ -2,6 +2,7 @@
 
 #include "installer/DriveChoice.h"
 #include "toolkit/DevLog.h"
+#include "toolkit/ShownText.h"
 
 #include <shlobj.h>
 
@@ -65,14 +66,18 @@ bool browseForFolder(HWND owner, char path[MAX_PATH])
     IMalloc* allocator = nullptr;
     if (FAILED(SHGetMalloc(&allocator)) || !allocator)
         return false;
-    BROWSEINFOA info{};
+    // The dialog's own text is shown wide; the chosen folder stays a path
+    // in the system's code page.
+    const std::wstring title = shownText("选择文件夹:");
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
-    info.pszDisplayName = path;
-    info.lpszTitle = "选择文件夹:";
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_STATUSTEXT | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
     info.lpfn = browseCallback;
     bool chosen = false;
-    if (LPITEMIDLIST item = SHBrowseForFolderA(&info)) {
+    if (LPITEMIDLIST item = SHBrowseForFolderW(&info)) {
         chosen = SHGetPathFromIDListA(item, path) != FALSE;
         allocator->Free(item);
     }

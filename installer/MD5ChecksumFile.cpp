@@ -1,6 +1,6 @@
 #include "installer/MD5Checksum.h"
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 std::string CMD5Checksum::getFileMD5(const wchar_t* path)
 {
     CMD5Checksum md5;
-    ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    KernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size;
     if (file.valid() && GetFileSizeEx(file.get(), &size)) {

@@ -7,10 +7,12 @@
 #include "installer/InstallManager.h"
 #include "installer/SingleInstance.h"
 #include "installer/Updater.h"
+#include "platform/DllSearch.h"
 #include "scripting/LuaScript.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/PopUpRegistry.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/Window.h"
 
 #include <windows.h>
@@ -47,6 +49,7 @@ bool scanSwitches()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    restrictDllSearch();
     if (!isRunningAsAdmin()) {
         devLog("Not runningAsAdmin. Elevating ...");
         // Rebuilt from the parsed arguments, each quoted, rather than the raw
@@ -57,7 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     const bool silent = scanSwitches();
     if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
-        MessageBoxA(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
+        showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
         return EXIT_ALREADY_RUNNING;
     }
 

@@ -51,13 +51,13 @@ void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done,
     PostMessageW(target->window, message, static_cast<WPARAM>(params.wParam), static_cast<LPARAM>(params.lParam));
 }
 
-bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, ScopedHandle& guard,
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed)
 {
     // Reading stays shared (the hash and the program's start need it);
     // writing, renaming and deleting are refused to everyone from here on,
     // so what was hashed is what runs.
-    ScopedHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     computed = lowerMD5OfFile(path.c_str());
     if (!held.valid() || computed != expectedMD5)

@@ -3,7 +3,7 @@
 // restart.
 #pragma once
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <windows.h>
 
@@ -45,7 +45,7 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
 // while guard is held, then hashes it: true when the digest is exactly
 // expectedMD5 (case matters). computed gets the digest either way. On false
 // guard is left empty, so the caller may delete the file.
-bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, ScopedHandle& guard,
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed);
 
 // Frees the single-instance mutex, starts this program again without any

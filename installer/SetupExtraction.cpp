@@ -39,7 +39,7 @@ bool sameBytes(HANDLE file, const char* expected, DWORD size)
 DWORD WINAPI extractThreadProc(LPVOID param)
 {
     std::unique_ptr<ExtractRequest> request(static_cast<ExtractRequest*>(param));
-    ScopedHandle guard;
+    KernelHandle guard;
     bool ok = extractResource(request->name.c_str(), request->folder.c_str(), guard);
     if (ok) {
         HANDLE old = extractedGuard.exchange(guard.release());
@@ -52,7 +52,7 @@ DWORD WINAPI extractThreadProc(LPVOID param)
 
 } // namespace
 
-bool extractResource(const char* name, const char* folder, ScopedHandle& guard)
+bool extractResource(const char* name, const char* folder, KernelHandle& guard)
 {
     if (!folder || !name)
         return false;
@@ -65,7 +65,7 @@ bool extractResource(const char* name, const char* folder, ScopedHandle& guard)
 
     const std::string path = std::string(folder) + name;
     {
-        ScopedHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        KernelHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
         if (!out.valid())
             return false;
@@ -78,7 +78,7 @@ bool extractResource(const char* name, const char* folder, ScopedHandle& guard)
     }
     // Reading stays shared (starting the program needs it); writing, renaming
     // and deleting are refused to everyone while the guard is open.
-    ScopedHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    KernelHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held.valid() || !sameBytes(held.get(), data, size))
         return false;
@@ -90,7 +90,7 @@ void startExtractThread(const std::string& folder)
 {
     auto request = std::make_unique<ExtractRequest>(ExtractRequest{"SETUP.EXE", folder});
     // Nobody waits for the thread: its handle is closed at once.
-    ScopedHandle thread(CreateThread(nullptr, 0, extractThreadProc, request.get(), 0, nullptr));
+    KernelHandle thread(CreateThread(nullptr, 0, extractThreadProc, request.get(), 0, nullptr));
     if (!thread.valid()) {
         ExtractState.store(2);
         return;
@@ -98,7 +98,7 @@ void startExtractThread(const std::string& folder)
     request.release(); // the thread frees it
 }
 
-ScopedHandle takeExtractedSetupGuard()
+KernelHandle takeExtractedSetupGuard()
 {
-    return ScopedHandle(extractedGuard.exchange(nullptr));
+    return KernelHandle(extractedGuard.exchange(nullptr));
 }

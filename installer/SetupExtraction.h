@@ -2,7 +2,7 @@
 // a worker thread, while the user reads the welcome page.
 #pragma once
 
-#include "installer/ScopedHandle.h"
+#include "handles/KernelHandle.h"
 
 #include <atomic>
 #include <string>
@@ -22,7 +22,7 @@ struct ExtractRequest {
 // handle: from then on no process can change, replace or delete it until
 // the guard is closed. A missing or empty resource is a failure, and a
 // partial file is removed.
-bool extractResource(const char* name, const char* folder, ScopedHandle& guard);
+bool extractResource(const char* name, const char* folder, KernelHandle& guard);
 
 // Starts one thread that extracts "SETUP.EXE" into folder and sets
 // ExtractState at its end.
@@ -30,4 +30,4 @@ void startExtractThread(const std::string& folder);
 
 // The guard of the last successful extraction, handed over once (empty
 // before ExtractState is 1).
-ScopedHandle takeExtractedSetupGuard();
+KernelHandle takeExtractedSetupGuard();

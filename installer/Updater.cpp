@@ -15,6 +15,7 @@
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/Panel.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/StepsPanel.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
@@ -169,7 +170,7 @@ void Updater::Impl::startSetup(InstallMode mode)
     InstallManager& manager = InstallManager::instance();
     const std::string title = notifyTitle();
     if (HWND w = window())
-        SetWindowTextA(w, title.c_str());
+        setWindowTitle(w, title.c_str());
     if (optionPage) {
         optionPage->addOptionParams();
         optionPage->addMergeTasks();
@@ -177,7 +178,7 @@ void Updater::Impl::startSetup(InstallMode mode)
     owner->setCloseEnabled(false);
     if (manager.runSetup(title.c_str(), mode))
         return;
-    MessageBoxA(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
+    showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
     postQuit(EXIT_LAUNCH_FAILED);
 }
@@ -188,7 +189,7 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         const int state = ExtractState.load();
         if (state == 2) {
             extractTimer.stop();
-            MessageBoxA(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
+            showMessageBox(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
             postQuit(EXIT_EXTRACT_FAILED);
         } else if (state == 1) {
             extractTimer.stop();
@@ -219,7 +220,7 @@ void Updater::Impl::onInstallComplete()
 void Updater::Impl::onNoPackage()
 {
     InstallManager::instance().state = STATE_NO_PACKAGE;
-    MessageBoxA(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
+    showMessageBox(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
     restartUnlessSilent();
 }
 
@@ -249,7 +250,7 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
 {
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
-        MessageBoxA(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
+        showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
         restartUnlessSilent();
     }
     if (manager.state != STATE_DOWNLOADING || !download)

@@ -3,9 +3,9 @@
 // flow without pressing buttons.
 #pragma once
 
+#include "handles/KernelHandle.h"
 #include "installer/InstallManager.h"
 #include "installer/PackageDownload.h"
-#include "installer/ScopedHandle.h"
 #include "installer/Updater.h"
 #include "toolkit/Event.h"
 #include "toolkit/TaviActionListener.h"
@@ -70,5 +70,5 @@ public:
     bool enterPressed = false;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
-    ScopedHandle packageGuard;
+    KernelHandle packageGuard;
 };

@@ -2,9 +2,9 @@
 
 #include "installer/FallbackFontFamily.h"
 #include "installer/InstallManager.h"
-#include "installer/ToWide.h"
 #include "toolkit/GdiplusHolders.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/TaviCheckBox.h"
 #include "toolkit/TaviHyperlink.h"
 #include "toolkit/TaviTextButton.h"
@@ -102,7 +102,9 @@ void WelcomePage::Impl::renderTitle()
 {
     titleRendered = true;
     PictureCache::instance(); // it runs GDI+
-    const std::wstring text = toWide(InstallManager::instance().getConfig().welcomeText);
+    // The configuration's text is code page 936 whatever the system's is.
+    std::wstring text = shownText(InstallManager::instance().getConfig().welcomeText.c_str());
+    text.push_back(L'\0');
     const size_t n = text.size(); // the terminating zero counts
     // Far wider than any window: no title rather than an overflowing width.
     if (n == 0 || n > 32767 / kPixelsPerCharacter)

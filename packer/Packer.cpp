@@ -1,13 +1,14 @@
 #include "packer/Packer.h"
 
-#include "packer/ConfigValues.h"
+#include "configvalues/ConfigValues.h"
+#include "handles/KernelHandle.h"
 #include "packer/IconFile.h"
 #include "packer/PackerArgs.h"
 #include "packer/PackerLimits.h"
 #include "packer/PackerMessages.h"
 #include "packer/ResourceNames.h"
+#include "packer/ResourceUpdate.h"
 #include "packer/ResourceWriters.h"
-#include "packer/Win32Handles.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -55,7 +56,7 @@ std::wstring fullPath(const std::string& path)
 
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
-    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    KernelHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.valid() && GetFileInformationByHandle(file.get(), &info);
@@ -102,7 +103,7 @@ private:
     std::string finalPath_;
     std::string outputPath_; // the installer being built, beside its final name
     bool createdOutputDir_ = false;
-    UniqueFile configFile_;
+    KernelHandle configFile_;
     ResourceUpdate update_;
     std::vector<uint8_t> configBytes_;
     Json::Value config_;
@@ -178,7 +179,7 @@ bool PackRun::readConfiguration()
 {
     // Kept open without sharing until it is stored, so that what is stored
     // is what was checked.
-    configFile_ = UniqueFile(
+    configFile_ = KernelHandle(
         CreateFileA(kConfigPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!configFile_.valid())
         return FailAndCleanUp("打开config.json失败。");
@@ -285,7 +286,7 @@ bool PackRun::writeResources()
         if (!WriteFileResource(update, carouselResourceName(i), carousel_[i]))
             return FailAndCleanUp("更新轮播图资源片失败。");
 
-    configFile_.close();
+    configFile_.reset();
     if (!WriteBytesResource(update, "CONFIG.JSON", configBytes_.data(),
                             uint32_t(configBytes_.size())))
         return FailAndCleanUp("更新资源CONFIG.JSON失败。");

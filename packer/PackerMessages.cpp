@@ -1,5 +1,7 @@
 #include "packer/PackerMessages.h"
 
+#include "toolkit/ShownText.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -8,5 +10,5 @@ void showPackerMessage(const std::string& text, const char* caption, MessageIcon
 {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    MessageBoxA(nullptr, text.c_str(), caption, icon == MessageIcon::Error ? MB_ICONERROR : MB_OK);
+    showMessageBox(nullptr, text.c_str(), caption, icon == MessageIcon::Error ? MB_ICONERROR : MB_OK);
 }

@@ -1,8 +1,9 @@
 #include "packer/ResourceWriters.h"
 
+#include "handles/KernelHandle.h"
+#include "handles/ModuleHandle.h"
 #include "packer/PackerLimits.h"
 #include "packer/PackerMessages.h"
-#include "packer/Win32Handles.h"
 
 #include <windows.h>
 
@@ -69,7 +70,7 @@ bool WriteFileResource(HANDLE update, const std::string& name, const std::string
 {
     if (!updateIsOpen(update, GetLastError()))
         return false;
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) {
         showPackerMessage("读取Install.exe失败！", "出错");
@@ -87,11 +88,11 @@ bool WriteFileResource(HANDLE update, const std::string& name, const std::string
 
 bool WriteIconResources(const std::string& path, HANDLE update, std::vector<IconImage>* images)
 {
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     std::vector<uint8_t> bytes;
     if (!file.valid() || !readWholeFile(file.get(), kMaxPackedBytes, bytes))
         return false;
-    file.close();
+    file.reset();
     std::vector<IconImage> found;
     if (!parseIconDirectory(bytes.data(), bytes.size(), found))
         return false;
@@ -107,7 +108,7 @@ bool WriteIconResources(const std::string& path, HANDLE update, std::vector<Icon
 
 std::vector<uint8_t> readIconGroup(const std::string& modulePath)
 {
-    UniqueModule module(LoadLibraryExA(modulePath.c_str(), nullptr,
+    ModuleHandle module(LoadLibraryExA(modulePath.c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
     if (!module)
         return {};

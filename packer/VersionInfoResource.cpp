@@ -2,8 +2,9 @@
 // functions.
 #include "packer/VersionInfo.h"
 
+#include "handles/ModuleHandle.h"
+#include "packer/ResourceUpdate.h"
 #include "packer/VersionInfoBuffer.h"
-#include "packer/Win32Handles.h"
 
 #include <windows.h>
 
@@ -52,7 +53,7 @@ CVersionInfo::CVersionInfo(const std::string& path)
 
 bool CVersionInfo::ReadResource(const std::string& path, CVersionInfoBuffer& buffer)
 {
-    UniqueModule module(LoadLibraryExA(path.c_str(), nullptr,
+    ModuleHandle module(LoadLibraryExA(path.c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
     if (!module)
         return false;

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -41,15 +42,25 @@ SocketNodeWrapper* checkWrapper(lua_State* L, int arg)
 }
 
 // Waits on the UI thread, without dispatching messages, until the receiver
-// has reported: after name resolution and at most 3 s of connection attempt.
+// has reported, and never longer than the connect time-out: a resolver that
+// does not answer in time fails like a refused connection.
 lua_Integer connectWrapper(const char* host, lua_Integer port) noexcept
 {
     try {
         std::unique_ptr<SocketNodeWrapper> wrapper(new SocketNodeWrapper);
         const int nodePort = port < 0 || port > 65535 ? -1 : static_cast<int>(port);
+        const ULONGLONG deadline = GetTickCount64() + tavi::SocketNode::kConnectTimeoutMs;
         wrapper->node = tavi::SocketNode::create(host, nodePort, wrapper.get());
         while (wrapper->state == SocketNodeWrapper::kConnecting && !wrapper->node->isClosed()) {
-            Sleep(10);
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                // The receiver may still sit in the resolver; closed, the
+                // node ends it as soon as it comes back.
+                wrapper->node->close();
+                wrapper->onNotify(tavi::NOTIFY_CONNECT_FAILED, nullptr, 0);
+                break;
+            }
+            Sleep(static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - now)));
             wrapper->node->update(0.01f);
         }
         if (wrapper->state != SocketNodeWrapper::kConnected)
@@ -59,6 +70,13 @@ lua_Integer connectWrapper(const char* host, lua_Integer port) noexcept
     } catch (...) {
         return 0;
     }
+}
+
+void takePacket(SocketNodeWrapper* wrapper) noexcept
+{
+    const size_t len = wrapper->packets.front().size();
+    wrapper->packets.pop_front();
+    wrapper->node->packetTaken(static_cast<int>(len));
 }
 
 void sendBytes(SocketNodeWrapper* wrapper, const char* data, size_t len) noexcept
@@ -95,7 +113,7 @@ int socketRecv(lua_State* L)
         return 0;
     // Pushed before it is taken out: a failed push leaves the packet queued.
     lua_pushlstring(L, wrapper->packets.front().data(), wrapper->packets.front().size());
-    wrapper->packets.pop_front();
+    takePacket(wrapper);
     return 1;
 }
 

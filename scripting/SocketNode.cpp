@@ -31,11 +31,17 @@ using Queue = std::deque<SocketNotification>;
 // the network, so that a close or the process end never waits long for them.
 constexpr DWORD kPollMs = 50;
 constexpr DWORD kSenderIdleMs = 16;
-constexpr ULONGLONG kConnectTimeoutMs = 3000;
+// Far more than the update query ever waits for; a peer that keeps sending
+// what nobody reads loses its connection instead of filling the memory.
+// Each packet counts with what keeping it costs besides its payload, so that
+// a stream of empty frames is bounded too.
+constexpr size_t kUnreadLimit = 1 << 20;
+constexpr size_t kPacketCost = 64;
 
 enum ThreadState { kRunning = 0, kStopAsked = 1, kEndedByItself = 2 };
 
 std::atomic<bool> processExiting{false};
+std::atomic<SocketNode::Resolver> resolver{nullptr};
 std::atomic<int> liveThreads{0};
 
 // The connection's socket, shared by the receiver, the sender and the node.
@@ -79,6 +85,7 @@ struct RecvContext {
     const int port;
     Win32Mutex mutex; // guards the fields below
     Queue queue;
+    size_t unread = 0; // cost of the packets queued or delivered and not yet taken
     int state = kRunning;
     SocketRef socket; // null until connected, and after the connection ended
     const std::shared_ptr<SendContext> send;
@@ -131,14 +138,24 @@ void endReceiver(RecvContext& ctx, SocketNotification failure)
         ctx.queue.push_back(std::move(failure));
 }
 
+bool systemResolve(const char* host, unsigned char address[4])
+{
+    const hostent* h = gethostbyname(host);
+    if (!h || h->h_addrtype != AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0])
+        return false;
+    std::memcpy(address, h->h_addr_list[0], 4);
+    return true;
+}
+
 bool resolveIPv4(const std::string& host, in_addr& out)
 {
     if (host.empty()) // gethostbyname("") would answer with the local host
         return false;
-    const hostent* h = gethostbyname(host.c_str());
-    if (!h || h->h_addrtype != AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0])
+    const SocketNode::Resolver resolve = resolver.load();
+    unsigned char address[4];
+    if (!(resolve ? resolve : systemResolve)(host.c_str(), address))
         return false;
-    std::memcpy(&out, h->h_addr_list[0], sizeof out);
+    std::memcpy(&out, address, sizeof out);
     return true;
 }
 
@@ -162,17 +179,21 @@ int socketError(SOCKET s)
 constexpr int kStopped = -1;
 
 // 0 when connected, kStopped when the node gave up first, otherwise the
-// Winsock error (WSAETIMEDOUT after 3 seconds without an answer). The socket
-// stays non-blocking: both threads wait with select in short slices.
-int connectWithTimeout(RecvContext& ctx, SOCKET s, const sockaddr_in& address)
+// Winsock error (WSAETIMEDOUT at the deadline, which the name resolution has
+// already used its part of). The socket stays non-blocking: both threads wait
+// with select in short slices.
+int connectWithTimeout(RecvContext& ctx, SOCKET s, const sockaddr_in& address, ULONGLONG deadline)
 {
+    if (stopAsked(ctx))
+        return kStopped;
+    if (GetTickCount64() >= deadline)
+        return WSAETIMEDOUT;
     setNonBlocking(s);
     if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return 0;
     const int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK && error != WSAEINPROGRESS)
         return error;
-    const ULONGLONG deadline = GetTickCount64() + kConnectTimeoutMs;
     for (;;) {
         if (stopAsked(ctx))
             return kStopped;
@@ -210,6 +231,7 @@ int waitFor(SOCKET s, bool forWriting)
 
 void runReceiver(RecvContext& ctx)
 {
+    const ULONGLONG deadline = GetTickCount64() + SocketNode::kConnectTimeoutMs;
     const std::string host = ctx.host;
     const SOCKET raw = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (raw == INVALID_SOCKET) {
@@ -233,7 +255,7 @@ void runReceiver(RecvContext& ctx)
     int error = WSAEADDRNOTAVAIL;
     if (ctx.port >= 0 && ctx.port <= 65535) {
         address.sin_port = htons(static_cast<u_short>(ctx.port));
-        error = connectWithTimeout(ctx, socket->get(), address);
+        error = connectWithTimeout(ctx, socket->get(), address, deadline);
     }
     if (error == kStopped)
         return; // the node gave up first, or the process ends
@@ -299,14 +321,22 @@ void runReceiver(RecvContext& ctx)
         // A frame announcing more than fits the buffer can never complete:
         // the stream ends here instead of waiting for bytes that cannot fit.
         const bool usable = reader.commit(static_cast<size_t>(received), toBatch);
+        bool overLimit = false;
         if (!batch.empty()) {
             std::lock_guard<Win32Mutex> hold(ctx.mutex);
-            for (SocketNotification& packet : batch)
+            for (SocketNotification& packet : batch) {
+                const size_t cost = static_cast<size_t>(packet.len) + kPacketCost;
+                if (ctx.unread + cost > kUnreadLimit) {
+                    overLimit = true;
+                    break;
+                }
+                ctx.unread += cost;
                 ctx.queue.push_back(std::move(packet));
+            }
         }
         batch.clear();
-        if (!usable) {
-            lost(WSAEMSGSIZE);
+        if (overLimit || !usable) {
+            lost(overLimit ? WSAENOBUFS : WSAEMSGSIZE);
             return;
         }
     }
@@ -618,9 +648,24 @@ void SocketNode::close()
     impl_->close();
 }
 
+void SocketNode::packetTaken(int len)
+{
+    Impl& impl = *impl_;
+    if (impl.closed || !impl.recv || len < 0)
+        return;
+    const size_t cost = static_cast<size_t>(len) + kPacketCost;
+    std::lock_guard<Win32Mutex> hold(impl.recv->mutex);
+    impl.recv->unread -= std::min(impl.recv->unread, cost);
+}
+
 bool SocketNode::isClosed() const
 {
     return impl_->closed;
+}
+
+void SocketNode::setResolver(Resolver r)
+{
+    resolver = r;
 }
 
 int SocketNode::runningThreads()

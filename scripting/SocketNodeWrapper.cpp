@@ -33,6 +33,8 @@ void SocketNodeWrapper::onNotify(int type, const char* data, int len)
             packets.emplace_back(data ? data : "", data && len > 0 ? static_cast<size_t>(len) : 0);
         } catch (const std::bad_alloc&) {
             devLog("NOTIFY_PACKET dropped: out of memory\n");
+            if (node)
+                node->packetTaken(len);
         }
         break;
     default:

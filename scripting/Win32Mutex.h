@@ -1,6 +1,8 @@
 // An unnamed Win32 mutex that owns its handle; lockable with std::lock_guard.
 #pragma once
 
+#include "handles/KernelHandle.h"
+
 #include <windows.h>
 
 #include <new>
@@ -12,13 +14,12 @@ public:
         if (!handle_)
             throw std::bad_alloc();
     }
-    ~Win32Mutex() { CloseHandle(handle_); }
     Win32Mutex(const Win32Mutex&) = delete;
     Win32Mutex& operator=(const Win32Mutex&) = delete;
 
-    void lock() { WaitForSingleObject(handle_, INFINITE); }
-    void unlock() { ReleaseMutex(handle_); }
+    void lock() { WaitForSingleObject(handle_.get(), INFINITE); }
+    void unlock() { ReleaseMutex(handle_.get()); }
 
 private:
-    HANDLE handle_;
+    KernelHandle handle_;
 };

@@ -31,9 +31,11 @@ struct EventSource::Impl {
     bool snapshotDirty = false;
     std::shared_ptr<const Snapshot> snapshot = std::make_shared<Snapshot>();
     DispatchFrame* frames = nullptr; // innermost running fire, or null
-    std::string name;
+    // Shared, so that a fire keeps it alive without a copy when a listener
+    // destroys the source.
+    std::shared_ptr<const std::string> name;
 
-    Impl(void* o, const char* n) : owner(o), name(n ? n : "") {}
+    Impl(void* o, const char* n) : owner(o), name(std::make_shared<const std::string>(n ? n : "")) {}
 };
 
 struct EventListener::Impl {
@@ -87,12 +89,11 @@ void EventSource::fire(const char* eventName, intptr_t a, intptr_t b)
     frame.outer = impl->frames;
     impl->frames = &frame;
 
-    // The name is copied: the source may be destroyed by a listener.
-    const std::string sourceName = impl->name;
+    const std::shared_ptr<const std::string> sourceName = impl->name;
     for (EventListener* l : *frame.snapshot) {
         if (!frame.removed.empty() && frame.isRemoved(l))
             continue;
-        l->onEvent(sourceName.c_str(), eventName, a, b);
+        l->onEvent(sourceName->c_str(), eventName, a, b);
         if (frame.sourceGone)
             return; // impl is freed; the frame is no longer linked anywhere
     }
@@ -101,12 +102,13 @@ void EventSource::fire(const char* eventName, intptr_t a, intptr_t b)
 
 void EventSource::removeAllListeners()
 {
-    const std::vector<EventListener*> copy(impl_->listeners.begin(), impl_->listeners.end());
-    for (EventListener* l : copy)
-        unsubscribe(l, false);
+    // One at a time from the live set: an onUnsubscribed may destroy another
+    // listener, which then leaves the set by itself.
+    while (!impl_->listeners.empty())
+        unsubscribe(*impl_->listeners.begin(), false);
 }
 
-const char* EventSource::name() const { return impl_->name.c_str(); }
+const char* EventSource::name() const { return impl_->name->c_str(); }
 void* EventSource::owner() const { return impl_->owner; }
 bool EventSource::isDispatching() const { return impl_->frames != nullptr; }
 

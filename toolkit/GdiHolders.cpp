@@ -1,5 +1,7 @@
 #include "toolkit/GdiHolders.h"
 
+#include "toolkit/ShownText.h"
+
 #include <cstring>
 
 namespace simpleGUI {
@@ -27,9 +29,9 @@ DibSection::DibSection(int width, int height)
 
 FontHandle::FontHandle(int height, bool bold, const char* face, bool underline)
 {
-    font_.reset(CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+    font_.reset(CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                            VARIABLE_PITCH, face));
+                            VARIABLE_PITCH, shownText(face).c_str()));
 }
 
 } // namespace simpleGUI

@@ -1,53 +1,19 @@
-// Owning holders for GDI handles: each releases its handle when destroyed or
-// given a new one, and none can be copied.
+// Owning holders for GDI handles, on the programs' one handle holder.
 #pragma once
 
-#include <windows.h>
+#include "handles/Holder.h"
 
-#include <utility>
+#include <windows.h>
 
 namespace simpleGUI {
 
 template <typename Handle, typename Traits>
-class GdiHolder {
-public:
-    GdiHolder() = default;
-    explicit GdiHolder(Handle h) : handle_(h) {}
-    ~GdiHolder() { release(); }
-    GdiHolder(const GdiHolder&) = delete;
-    GdiHolder& operator=(const GdiHolder&) = delete;
-    GdiHolder(GdiHolder&& o) noexcept : handle_(std::exchange(o.handle_, Handle())) {}
-    GdiHolder& operator=(GdiHolder&& o) noexcept
-    {
-        if (this != &o)
-            reset(std::exchange(o.handle_, Handle()));
-        return *this;
-    }
+using GdiHolder = Holder<Handle, Traits>;
 
-    void reset(Handle h = Handle())
-    {
-        if (h == handle_)
-            return;
-        release();
-        handle_ = h;
-    }
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != Handle(); }
-
-private:
-    void release()
-    {
-        if (handle_)
-            Traits::close(handle_);
-        handle_ = Handle();
-    }
-    Handle handle_ = Handle();
-};
-
-struct DeleteDcTraits {
+struct DeleteDcTraits : ZeroIsEmpty {
     static void close(HDC h) { DeleteDC(h); }
 };
-struct DeleteObjectTraits {
+struct DeleteObjectTraits : ZeroIsEmpty {
     static void close(HGDIOBJ h) { DeleteObject(h); }
 };
 

@@ -10,13 +10,13 @@
 
 namespace simpleGUI {
 
-struct DisposeBitmapTraits {
+struct DisposeBitmapTraits : ZeroIsEmpty {
     static void close(Gdiplus::GpBitmap* b) { Gdiplus::DllExports::GdipDisposeImage(b); }
 };
-struct DeleteGraphicsTraits {
+struct DeleteGraphicsTraits : ZeroIsEmpty {
     static void close(Gdiplus::GpGraphics* g) { Gdiplus::DllExports::GdipDeleteGraphics(g); }
 };
-struct DisposeImageAttributesTraits {
+struct DisposeImageAttributesTraits : ZeroIsEmpty {
     static void close(Gdiplus::GpImageAttributes* a) { Gdiplus::DllExports::GdipDisposeImageAttributes(a); }
 };
 

@@ -33,7 +33,7 @@ int runMessageLoop()
 {
     MSG msg;
     for (;;) {
-        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             // The loop has ended: a loop run after it starts afresh.
             quitPosted = false;
@@ -44,7 +44,7 @@ int runMessageLoop()
         if (preTranslate(&msg))
             continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 

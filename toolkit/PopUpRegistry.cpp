@@ -1,5 +1,6 @@
 #include "toolkit/PopUpRegistry.h"
 
+#include "toolkit/TaviGUISPWnd.h"
 #include "toolkit/TaviPopUp.h"
 
 namespace {
@@ -70,5 +71,18 @@ void PopUpRegistry::deleteAllRegistered()
 void CALLBACK PopUpRegistry::timerProc(HWND, UINT, UINT_PTR, DWORD)
 {
     PopUpRegistry& registry = instance();
-    registry.deletePending(registry.pending_);
+    // A popup whose window is still handling a message (a handler that
+    // released it and then opened a message box, whose loop runs this timer)
+    // waits for a later expiry.
+    PopUpSet due;
+    for (auto it = registry.pending_.begin(); it != registry.pending_.end();) {
+        auto* host = *it ? dynamic_cast<TaviGUISPWnd*>((*it)->provider()) : nullptr;
+        if (host && host->isDispatching()) {
+            ++it;
+        } else {
+            due.insert(*it);
+            it = registry.pending_.erase(it);
+        }
+    }
+    registry.deletePending(due);
 }

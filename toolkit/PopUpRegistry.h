@@ -1,7 +1,8 @@
 // The process-wide owner of top-level popups. Creators register popups in a
 // set under a key; a released popup is hidden at once, leaves every set and
 // waits in the pending set, which a 500 ms thread timer empties by deleting
-// its members. After the message loop the program deletes what is pending,
+// its members (one whose window is still handling a message waits for a
+// later expiry). After the message loop the program deletes what is pending,
 // then everything registered. UI thread only.
 #pragma once
 

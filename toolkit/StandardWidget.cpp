@@ -4,6 +4,7 @@
 #include "toolkit/FramePlacement.h"
 #include "toolkit/NoMouseWidget.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
@@ -190,7 +191,7 @@ void StandardWidget::requestClose()
             SendMessageA(window, WM_CLOSE, 0, 0); // canClose refuses it
         return;
     }
-    const int answer = MessageBoxA(window, "真的要退出安装吗？", "提示", MB_OKCANCEL | MB_ICONEXCLAMATION);
+    const int answer = showMessageBox(window, "真的要退出安装吗？", "提示", MB_OKCANCEL | MB_ICONEXCLAMATION);
     // Nothing of the frame is touched after the box: its modal loop ran
     // timers and messages. A failed box (0) counts as OK.
     if (answer != IDCANCEL && window && IsWindow(window))
@@ -234,11 +235,21 @@ void StandardWidget::createWindow()
     Impl& r = *impl_;
     r.captionHeight = kCaptionHeight;
     // The new window takes the frame over before the old one goes.
+    std::unique_ptr<TaviGUISPWnd> replaced = std::move(r.host);
     r.host = std::make_unique<TaviGUISPWnd>(nullptr, this, r.resizable, r.maximized, r.appWindow, r.noActivate);
+    if (replaced) {
+        // Unbound from its object, the old window's WM_DESTROY posts no quit
+        // message: the program goes on with the new one.
+        if (const HWND old = replaced->handle(); old && IsWindow(old)) {
+            SetWindowLongPtrA(old, GWLP_USERDATA, 0);
+            DestroyWindow(old);
+        }
+        replaced.reset();
+    }
     const HWND window = r.window();
     if (!window)
         return;
-    SetWindowTextA(window, r.title.c_str());
+    setWindowTitle(window, r.title.c_str());
     r.host->setRoundCorners();
     addMinimizeBox(window);
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/GdiHolders.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/ShownText.h"
 #include "toolkit/TaviWidget.h"
 #include "toolkit/TaviWidgetImpl.h"
 #include "toolkit/TaviWidgetVEIterator.h"
@@ -11,6 +12,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,10 +28,22 @@ TextExtent measureWithGdi(const TextExtentKey& k)
     RECT r = {0, 0, k.w, k.h};
     UINT format = DT_CALCRECT | (k.singleLine ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK) |
                   (k.centred ? DT_CENTER : 0);
-    DrawTextA(screen.get(), k.text.c_str(), -1, &r, format);
+    DrawTextW(screen.get(), shownText(k.text.c_str()).c_str(), -1, &r, format);
     SelectObject(screen.get(), previous);
     return {r.right - r.left, r.bottom - r.top};
 }
+
+// The host windows whose messages are being handled now, innermost last.
+// Kept outside the objects: a handler may delete its own host.
+std::vector<const TaviGUISPWnd*> dispatchingHosts;
+
+class DispatchMark {
+public:
+    explicit DispatchMark(const TaviGUISPWnd* host) { dispatchingHosts.push_back(host); }
+    ~DispatchMark() { dispatchingHosts.pop_back(); }
+    DispatchMark(const DispatchMark&) = delete;
+    DispatchMark& operator=(const DispatchMark&) = delete;
+};
 
 // Process-wide, built on the first measurement.
 TextExtentCache& textExtentCache()
@@ -139,7 +153,7 @@ void TaviGUISPWnd::Impl::drawElement(const DrawItem& item, int ox, int oy)
         HGDIOBJ previous = SelectObject(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         RECT r = {box.x, box.y, rightEdge(box), bottomEdge(box)}; // the clip region cuts it
-        DrawTextA(dc, item.text.c_str(), -1, &r, textFormat(item));
+        DrawTextW(dc, shownText(item.text.c_str()).c_str(), -1, &r, textFormat(item));
         SelectObject(dc, previous);
         return;
     }
@@ -207,7 +221,7 @@ TaviGUISPWnd::TaviGUISPWnd(HWND parent, TaviWidget* root, bool resizable, bool m
     DWORD exStyle = WS_EX_LAYERED | (appWindow ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW);
     if (noActivate)
         exStyle |= WS_EX_NOACTIVATE;
-    hwnd_ = CreateWindowExA(exStyle, kWindowClassName, root->name(), style, root->x(), root->y(), root->width(),
+    hwnd_ = CreateWindowExW(exStyle, kWindowClassNameW, shownText(root->name()).c_str(), style, root->x(), root->y(), root->width(),
                             root->height(), parent, nullptr, simpleGUI::moduleInstance,
                             static_cast<simpleGUI::Window*>(this));
     // Without a window there is nothing to show the root in: it stays as it was.
@@ -379,8 +393,14 @@ bool TaviGUISPWnd::preTranslateMessage(MSG* msg)
     return impl_->root ? impl_->root->preTranslateMessage(msg) : false;
 }
 
+bool TaviGUISPWnd::isDispatching() const
+{
+    return std::find(dispatchingHosts.begin(), dispatchingHosts.end(), this) != dispatchingHosts.end();
+}
+
 LRESULT TaviGUISPWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    const DispatchMark mark(this);
     Impl& r = *impl_;
     TaviWidget* root = r.root;
     if (root) {

@@ -46,6 +46,9 @@ public:
     void setRoundCorners();
 
     TaviWidget* root() const;
+    // True while one of this window's messages is being handled, also from
+    // inside a modal loop that a handler runs.
+    bool isDispatching() const;
     // The back buffer grows in steps of 32 pixels and never shrinks; 0 before the first layout.
     int backBufferWidth() const;
     int backBufferHeight() const;

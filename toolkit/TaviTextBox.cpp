@@ -45,9 +45,9 @@ public:
                                            owner->width(), owner->height(), host->handle(), nullptr,
                                            simpleGUI::moduleInstance, nullptr));
                 if (HWND created = edit.get()) {
-                    font.reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    font.reset(CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                           VARIABLE_PITCH, "simsun"));
+                                           VARIABLE_PITCH, L"simsun"));
                     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
                 }
             }

@@ -10,13 +10,13 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-struct DeletePathTraits {
+struct DeletePathTraits : ZeroIsEmpty {
     static void close(GpPath* p) { GdipDeletePath(p); }
 };
-struct DeleteBrushTraits {
+struct DeleteBrushTraits : ZeroIsEmpty {
     static void close(GpSolidFill* b) { GdipDeleteBrush(b); }
 };
-struct DeleteStringFormatTraits {
+struct DeleteStringFormatTraits : ZeroIsEmpty {
     static void close(GpStringFormat* f) { GdipDeleteStringFormat(f); }
 };
 using PathHolder = simpleGUI::GdiHolder<GpPath*, DeletePathTraits>;

@@ -1,6 +1,7 @@
 #include "toolkit/Window.h"
 
 #include "toolkit/MessageLoop.h"
+#include "toolkit/ShownText.h"
 
 #include <commctrl.h>
 
@@ -23,7 +24,7 @@ LRESULT Window::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         postQuit(0);
         return 0;
     }
-    return DefWindowProcA(hwnd_, msg, wParam, lParam);
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
 bool Window::preTranslateMessage(MSG*) { return false; }
@@ -39,10 +40,10 @@ LRESULT CALLBACK staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return object->windowProc(msg, wParam, lParam);
     }
     if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 } // namespace simpleGUI
@@ -50,17 +51,19 @@ LRESULT CALLBACK staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 void registerWindowClass(HINSTANCE instance)
 {
     simpleGUI::moduleInstance = instance;
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(WNDCLASSEXA);
+    // A Unicode class: a title or text given wide reaches the window as
+    // it is, not through the system's code page.
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(WNDCLASSEXW);
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = simpleGUI::staticWindowProc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(32512));
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(32512));
     wc.hIconSm = wc.hIcon;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kWindowClassName;
-    if (!RegisterClassExA(&wc))
-        MessageBoxA(nullptr, "RegisterClassEx failed!", "SimpleWindow", MB_ICONHAND);
+    wc.lpszClassName = kWindowClassNameW;
+    if (!RegisterClassExW(&wc))
+        showMessageBox(nullptr, "RegisterClassEx failed!", "SimpleWindow", MB_ICONHAND);
     InitCommonControls();
 }

@@ -33,6 +33,7 @@ LRESULT CALLBACK staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 } // namespace simpleGUI
 
 constexpr const char* kWindowClassName = "SimpleWindow";
+constexpr const wchar_t* kWindowClassNameW = L"SimpleWindow";
 
 // Records the instance and registers "SimpleWindow"; a failure is reported
 // in a message box and the program goes on.

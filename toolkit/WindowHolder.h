@@ -2,38 +2,35 @@
 // already (a child window dies with its parent).
 #pragma once
 
+#include "handles/Holder.h"
+
 #include <windows.h>
 
-#include <utility>
-
 namespace simpleGUI {
+
+struct DestroyWindowTraits : ZeroIsEmpty {
+    static void close(HWND h)
+    {
+        if (IsWindow(h))
+            DestroyWindow(h);
+    }
+};
 
 class WindowHolder {
 public:
     WindowHolder() = default;
-    explicit WindowHolder(HWND h) : hwnd_(h) {}
-    ~WindowHolder() { reset(); }
-    WindowHolder(const WindowHolder&) = delete;
-    WindowHolder& operator=(const WindowHolder&) = delete;
-    WindowHolder(WindowHolder&& o) noexcept : hwnd_(std::exchange(o.hwnd_, nullptr)) {}
-    WindowHolder& operator=(WindowHolder&& o) noexcept
-    {
-        if (this != &o)
-            reset(std::exchange(o.hwnd_, nullptr));
-        return *this;
-    }
+    explicit WindowHolder(HWND h) : window_(h) {}
 
-    void reset(HWND h = nullptr)
-    {
-        if (hwnd_ && hwnd_ != h && IsWindow(hwnd_))
-            DestroyWindow(hwnd_);
-        hwnd_ = h;
-    }
+    void reset(HWND h = nullptr) { window_.reset(h); }
     // The window while it exists; null once it was destroyed by anyone.
-    HWND get() const { return hwnd_ && IsWindow(hwnd_) ? hwnd_ : nullptr; }
+    HWND get() const
+    {
+        const HWND h = window_.get();
+        return h && IsWindow(h) ? h : nullptr;
+    }
 
 private:
-    HWND hwnd_ = nullptr;
+    Holder<HWND, DestroyWindowTraits> window_;
 };
 
 } // namespace simpleGUI

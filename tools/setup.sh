@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prepares a Debian bookworm machine: packages, the zh_CN locale and the
+# Prepares a Debian bookworm machine: packages, the zh_CN and en_US locales and the
 # dependencies' sources. Safe to run again: it skips what is already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,10 +31,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# zh_CN gives Wine the system code page 936; en_US gives 1252, for the
+# check that the texts show the same on a Western system.
+for loc in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc.utf8\$"; then
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done
 
 # Debian's source packages, unpacked once into the dependency folder.
 mkdir -p "$deps"

@@ -2,7 +2,12 @@
 # tools. WINEPREFIX must be set by the caller.
 : "${WINEPREFIX:?WINEPREFIX is not set}"
 export WINEPREFIX
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's heap checks stay on: a double free or a write after free is reported
+# on standard error even where it does not crash.
+export WINEDEBUG=${WINEDEBUG:--all,err+heap,warn+heap}
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The system code page follows the locale: 936 here. A test of another
+# system's code page names its locale in ONDREL_WINE_LOCALE.
+export LANG=${ONDREL_WINE_LOCALE:-zh_CN.UTF-8}
+export LC_ALL=$LANG
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY

@@ -660,6 +660,19 @@ function futil.check_config_version(shortVer, minVer)
     return ok and r >= 0
 end
 
+-- Whether an entry of the game's content configuration (a table) applies to
+-- this client: its min_client_version against the version of the whole
+-- client package, its min_res_version against the version of the hot-updated
+-- resources (the two versions the update query sends). An entry without the
+-- key applies to every version.
+function futil.check_config_client_version(conf, clientVersion)
+    return futil.check_config_version(clientVersion, conf.min_client_version)
+end
+
+function futil.check_config_res_version(conf, resVersion)
+    return futil.check_config_version(resVersion, conf.min_res_version)
+end
+
 local URL_PREFIX = "ondrel#url"
 local URL_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"
 

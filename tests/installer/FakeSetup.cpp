@@ -3,8 +3,10 @@
 // the install folder's fake_setup_args.txt, creates the game's data folder
 // "Trolen_Data\StreamingAssets" under "-installPath" (unless "-fake_no_data"),
 // posts the progress message (50, 100) and (100, 100) to the window titled
-// "-notify_wnd", waits (at most 30 s) until the named event "-fake_hold" is
-// set, and exits with the code given by "-fake_exit" (default 0).
+// "-notify_wnd", writes its own full path (UTF-8) into "-fake_where" FILE,
+// waits (at most 30 s) until the named event "-fake_hold" is set and until
+// "-fake_until" FILE exists, and exits with the code given by "-fake_exit"
+// (default 0).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -32,7 +34,7 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 90;
-    std::wstring installPath, notifyTitle, record, hold;
+    std::wstring installPath, notifyTitle, record, hold, where, until;
     int exitCode = 0;
     bool makeData = true;
     std::string lines;
@@ -52,6 +54,10 @@ int main()
             makeData = false;
         else if (a == L"-fake_hold")
             hold = next;
+        else if (a == L"-fake_where")
+            where = next;
+        else if (a == L"-fake_until")
+            until = next;
     }
     LocalFree(argv);
 
@@ -79,6 +85,20 @@ int main()
             PostMessageW(w, 6365, 100, 100);
         }
     }
+    if (!where.empty()) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::string path = utf8(self);
+        HANDLE f = CreateFileW(where.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(f, path.data(), static_cast<DWORD>(path.size()), &written, nullptr);
+            CloseHandle(f);
+        }
+    }
+    // Another process's file: there is nothing to wait on but its presence.
+    for (int i = 0; !until.empty() && i < 600 && GetFileAttributesW(until.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(50);
     if (!hold.empty()) {
         if (HANDLE e = OpenEventW(SYNCHRONIZE, FALSE, hold.c_str())) {
             WaitForSingleObject(e, 30000);

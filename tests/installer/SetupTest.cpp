@@ -267,7 +267,7 @@ TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
     ASSERT_TRUE(runAndWait(written, "\"" + written + "\" -fake_exit 7", code));
     EXPECT_EQ(code, 7u);
 
-    ScopedHandle guard = takeExtractedSetupGuard();
+    KernelHandle guard = takeExtractedSetupGuard();
     EXPECT_TRUE(guard.valid());
     guard.reset();
     EXPECT_TRUE(DeleteFileA(written.c_str()));
@@ -283,7 +283,7 @@ TEST(SetupExtraction, FailsIntoAMissingFolder)
     EXPECT_FALSE(exists(folder + "SETUP.EXE"));
     EXPECT_FALSE(takeExtractedSetupGuard().valid());
 
-    ScopedHandle guard;
+    KernelHandle guard;
     EXPECT_FALSE(extractResource("NO.SUCH.EXE", freshFolder().c_str(), guard));
 }
 
@@ -490,8 +490,9 @@ TEST_F(SetupRun, EmbeddedSetupIsExtractedAndRunToCompletion)
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
     ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
     EXPECT_TRUE(exists(data(pathA_) + "channel.txt"));
-    // Held unchangeable only while the setup program ran.
-    EXPECT_TRUE(DeleteFileA((im_.setupDir() + "SETUP.EXE").c_str()));
+    // Once the setup program has ended, nothing of its folder stays.
+    EXPECT_FALSE(exists(im_.setupDir() + "SETUP.EXE"));
+    EXPECT_FALSE(exists(im_.setupDir()));
     EXPECT_EQ(unexpected.boxes, 0);
 }
 

@@ -2,6 +2,7 @@
 # A broken configuration in a packed copy of Ondrel.exe: the language-neutral
 # CONFIG.JSON wins over the template's, the error box shows the part that
 # failed (read and confirmed by the box driver) and the process ends with 100.
+# The parts that no document can cause are compared in the native tests.
 set -uo pipefail
 bin=${ONDREL_BINARY_DIR:?}
 run="$bin/wine-run"
@@ -36,4 +37,10 @@ check missing_key '{"installName": "X", "options": null} // no neededSpace' '读
 check wrong_kind '{"neededSpace": "1000", "options": null}' '读取配置文件出错。'
 check option_desc '{"neededSpace": 1, "options": [{"name": "a"}]}' '读取IMOptions.desc出错。'
 check syntax '{"neededSpace": 1, oops' '读取options出错。'
+check option_name '{"neededSpace": 1, "options": [{"desc": "d", "checked": true, "type": "t"}]}' '读取IMOptions.name出错。'
+check option_checked '{"neededSpace": 1, "options": [{"name": "a", "desc": "d", "type": "t"}]}' '读取IMOptions.checked出错。'
+check option_type '{"neededSpace": 1, "options": [{"name": "a", "desc": "d", "checked": true}]}' '读取IMOptions.type出错。'
+check carousel '{"neededSpace": 1, "options": null, "carouselPics": "bg.jpg"}' '读取carcouselPics出错。'
+check licence_url '{"neededSpace": 1, "options": null, "userLicense": {"desc": "d"}}' '读取userLicense.url出错。'
+check licence_desc '{"neededSpace": 1, "options": null, "userLicense": {"url": "u"}}' '读取userLicense.desc出错。'
 exit $status

@@ -62,7 +62,7 @@ q timeout 60 wine cmd /c exit
 status=0
 expect() { # name, expected default path, program
   local name=$1 want=$2 prog=$3 out
-  out=$(cd "$tools" && timeout 60 wine "$prog" </dev/null 2>/dev/null | tr -d '\r')
+  out=$(cd "$tools" && timeout 60 "$bin/wine-run" "$prog" </dev/null 2>/dev/null | tr -d '\r')
   local want_out; want_out=$(printf 'default=%s\ninstall=%s' "$want" "$want")
   if [ "$out" != "$want_out" ]; then
     echo "FAIL $name: got '$out', wanted '$want_out'"
@@ -77,7 +77,7 @@ expect most_free 'E:\Program Files\vormelplay' 'Y:\install_path_probe.exe'
 
 printf '{"neededSpace": 1e9, "options": null}' >"$work/big.json"
 cp "$tools/install_path_probe.exe" "$work/probe_big.exe"
-q timeout 60 wine 'Y:\update_resource.exe' 'X:\probe_big.exe' CONFIG.JSON 'X:\big.json'
+q timeout 60 "$bin/wine-run" 'Y:\update_resource.exe' 'X:\probe_big.exe' CONFIG.JSON 'X:\big.json'
 expect nothing_large_enough 'C:\Program Files\vormelplay' 'X:\probe_big.exe'
 
 q timeout 60 wine reg add 'HKCU\Software//tavitrolen//install' /v installPath /d 'D:\Games\vormelplay' /f
@@ -90,7 +90,7 @@ q timeout 60 wine reg delete 'HKCU\Software//tavitrolen//install' /f
 # from the Program Files drive on; it then waits in its loop, so it is ended
 # with the copy's wineserver.
 log="$work/ondrel.log"
-(cd "$tools" && ONDREL_LOG_FILE='X:\ondrel.log' timeout 60 wine "$bin/installer/Ondrel.exe" </dev/null >/dev/null 2>&1) &
+(cd "$tools" && ONDREL_LOG_FILE='X:\ondrel.log' timeout 60 "$bin/wine-run" "$bin/installer/Ondrel.exe" </dev/null >/dev/null 2>&1) &
 runner=$!
 # F: is the last fixed drive, so its line ends the scan's log.
 for _ in $(seq 150); do

@@ -15,6 +15,7 @@
 //   click TITLE X Y  posts a left click at (X, Y) of its client area
 //   absent TITLE MS  watches for MS; 1 as soon as such a window shows
 //   nolonger TITLE MS  like absent, for a title that goes on after TITLE
+// app_driver codepage: prints the system's ANSI code page.
 #include <windows.h>
 
 #include <cstdio>
@@ -153,6 +154,10 @@ int dialogKeys(DWORD ms, const std::wstring& keys)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && std::wstring(argv[1]) == L"codepage") {
+        std::printf("%u\n", GetACP());
+        return 0;
+    }
     if (argc < 3)
         return 2;
     if (std::wstring(argv[1]) == L"dialogkeys")

@@ -49,7 +49,7 @@ const wchar_t kAbc[] = L"900150983cd24fb0d6963f7d28e17f72"; // MD5 of "abc"
 
 TEST_F(PackageCheck, MatchHoldsTheFileAgainstEveryChange)
 {
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     ASSERT_TRUE(verifyPackage(path_, kAbc, guard, computed));
     EXPECT_EQ(computed, kAbc);
@@ -70,7 +70,7 @@ TEST_F(PackageCheck, MismatchHoldsNothing)
 {
     const std::wstring upper = L"900150983CD24FB0D6963F7D28E17F72";
     for (const std::wstring& expected : {upper, std::wstring(L"d41d8cd98f00b204e9800998ecf8427e"), std::wstring()}) {
-        ScopedHandle guard;
+        KernelHandle guard;
         std::wstring computed;
         EXPECT_FALSE(verifyPackage(path_, expected, guard, computed));
         EXPECT_EQ(computed, kAbc);
@@ -85,7 +85,7 @@ TEST_F(PackageCheck, AFileOpenForWritingIsNotVerified)
     HANDLE writer = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     EXPECT_FALSE(verifyPackage(path_, kAbc, guard, computed));
     EXPECT_FALSE(guard.valid());
@@ -94,7 +94,7 @@ TEST_F(PackageCheck, AFileOpenForWritingIsNotVerified)
 
 TEST(PackageCheckMissing, NoFileNeverMatches)
 {
-    ScopedHandle guard;
+    KernelHandle guard;
     std::wstring computed;
     // The digest of no input: a missing file must not pass as an empty package.
     EXPECT_FALSE(verifyPackage(L"C:\\no\\such\\file.exe", L"d41d8cd98f00b204e9800998ecf8427e", guard, computed));

@@ -31,6 +31,8 @@ host() { echo "$work/$(echo "${1#X:\\}" | tr '\\' /)"; }
 # Waits (bounded) until every process of the prefix has ended and the
 # prefix's wineserver has gone.
 settle() { timeout "${1:-60}" wineserver -w </dev/null >/dev/null 2>&1; }
+# The argument that followed a switch in a setup record (one per line).
+rec_value() { tr -d '\r' <"$1" 2>/dev/null | grep -A1 -m1 -x -- "$2" | sed -n 2p; }
 # For the screenshots only: a bounded moment for the page to be painted.
 pause() { "$run" "$apptools/app_driver.exe" absent 'no such window' 1500 >/dev/null; }
 shot() { [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/$1.png" 2>/dev/null; }

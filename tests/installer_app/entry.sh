@@ -43,8 +43,8 @@ silent_case() { # name, exe, expected exit, expected box ('' for none), switch, 
   else pass "$name: exit $rc${got:+, box '$got'}"; fi
 }
 silent_case silent inst 0 '' /verysilent
-grep -qx -- '-installPath' "$work/silent.rec" && grep -qx 'X:\\games\\vm' "$work/silent.rec" &&
-  ! grep -qx -- '/verysilent' <(sed 1d "$work/silent.rec") && grep -qx -- '-silentInstall' "$work/silent.rec" ||
+[ "$(rec_value "$work/silent.rec" -installPath)" = 'X:\games\vm' ] &&
+  ! grep -qx -- '/verysilent' <(sed 1d "$work/silent.rec") && [ "$(rec_value "$work/silent.rec" -silentInstall)" = true ] ||
   fail "silent: setup arguments: $(paste -sd' ' "$work/silent.rec" 2>/dev/null)"
 # Written in capitals it is silent too, and handed on as written.
 silent_case silent_caps inst 0 '' /VERYSILENT

@@ -45,6 +45,8 @@ wizard_case() { # name, path the setup must get, forward steps...
   timeout 30 bash -c "until [ -s '$work/$name.rec' ]; do sleep 0.1; done" || fail "$name: the setup did not run"
   grep -A1 -x -- -installPath "$work/$name.rec" | tr -d '\r' | tail -1 | grep -qxF "$path" ||
     fail "$name: setup got path '$(grep -A1 -x -- -installPath "$work/$name.rec")', wanted '$path'"
+  [ "$(rec_value "$work/$name.rec" -silentInstall)" = false ] ||
+    fail "$name: a windowed install told the setup -silentInstall '$(rec_value "$work/$name.rec" -silentInstall)'"
   pause; shot "${name}_finish"
   # "完成安装" at (241, 406), 177 x 43.
   local rc=1

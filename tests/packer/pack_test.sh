@@ -27,6 +27,8 @@ for i in 0 1 2 3 4; do checks+=(CAROUSELPIC$i="$(winpath "$d/data/pics/pic$i.jpg
 wrun "$lookup" check "$(winpath "$out")" "${checks[@]}" >"$d/lookup" || fail "lookup: $(cat "$d/lookup")"
 wrun "$lookup" icons "$(winpath "$out")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
 [ "$(head -n1 "$d/icons" | tr -d '\r')" = "GROUP 3" ] || fail "icon group: $(cat "$d/icons")"
+# Both programs carry their application manifest, the packed copy too.
+/usr/bin/python3 "$here/check_manifest.py" "$out" "$d/Ondrelpack.exe" || fail "application manifest"
 
 echo "== defaults: data/setup.exe into output, no version, the template's own icon"
 d=$work/defaults

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -94,6 +97,66 @@ TEST(ClientSocketModule, ArgumentErrors)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     EXPECT_EQ(lua_gettop(state()), 0);
+}
+
+// The resolver stand-in: answers 127.0.0.1 after the case's delay, or
+// never (until the test lets it go), as a broken name server would.
+struct SlowResolver {
+    static bool resolve(const char*, unsigned char address[4])
+    {
+        if (WaitForSingleObject(release, delayMs) == WAIT_OBJECT_0)
+            return false;
+        const unsigned char loopback[4] = {127, 0, 0, 1};
+        std::memcpy(address, loopback, 4);
+        return true;
+    }
+    static HANDLE release;
+    static DWORD delayMs;
+};
+HANDLE SlowResolver::release = nullptr;
+DWORD SlowResolver::delayMs = 0;
+
+// The 3 s bound of connect covers the name resolution: a name that does not
+// resolve in time fails like a refused connection, and a slow resolver
+// leaves the connection attempt only what remains of the 3 s.
+TEST(ClientSocketModule, ConnectBoundCoversTheNameResolution)
+{
+    ASSERT_NE(peerPort("BLACKHOLE"), 0) << "run through socket.sh";
+    SlowResolver::release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    tavi::SocketNode::setResolver(&SlowResolver::resolve);
+    struct Case {
+        DWORD resolveMs;
+        const char* peer;
+        bool connects;
+    } cases[] = {
+        {INFINITE, "ECHO", false},
+        {2000, "BLACKHOLE", false},
+        {1000, "ECHO", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.peer) + " after " + std::to_string(c.resolveMs) + " ms");
+        SlowResolver::delayMs = c.resolveMs;
+        LogCapture log;
+        const ULONGLONG start = GetTickCount64();
+        ASSERT_EQ(runLua(state(), "fd = clientsocket.connect('update.example.com', " +
+                                      std::to_string(peerPort(c.peer)) + ")"),
+                  "");
+        const ULONGLONG took = GetTickCount64() - start;
+        lua_getglobal(state(), "fd");
+        const lua_Integer fd = lua_tointeger(state(), -1);
+        lua_pop(state(), 1);
+        EXPECT_EQ(fd != 0, c.connects);
+        EXPECT_TRUE(log.has(c.connects ? "NOTIFY_CONNECTED\n" : "NOTIFY_CONNECT_FAILED\n"));
+        EXPECT_LE(took, 3100u);
+        if (!c.connects)
+            EXPECT_GE(took, 2900u);
+        if (fd)
+            EXPECT_EQ(runLua(state(), "clientsocket.close(fd)"), "");
+    }
+    SetEvent(SlowResolver::release);
+    EXPECT_TRUE(workersEnd());
+    tavi::SocketNode::setResolver(nullptr);
+    CloseHandle(SlowResolver::release);
 }
 
 TEST(ClientSocketModule, UsleepArmsTheResumeOfTheScript)

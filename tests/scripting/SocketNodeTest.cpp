@@ -1,7 +1,7 @@
 // tavi::SocketNode against real peers on 127.0.0.1: connecting and its
 // failures, frames split and joined across reads, the frame size limit, a
-// peer that hangs up mid-frame, sending, and closing or deleting a node
-// while its threads run.
+// peer that hangs up mid-frame, the limit on unread packets, sending, and
+// closing or deleting a node while its threads run.
 #include "scripting/SocketNode.h"
 
 #include "SocketTestSupport.h"
@@ -152,6 +152,51 @@ TEST(SocketNode, SendsWhatWasQueuedBeforeAndAfterConnecting)
     ASSERT_TRUE(pumpUntil([&] { return conn.rec.packets().size() == 3; }, 5000));
     EXPECT_EQ(conn.rec.packets(), (std::vector<std::string>{"early", std::string(40000, 's'), "late"}));
     EXPECT_FALSE(conn.node->isClosed());
+}
+
+// A peer that streams 2 MiB: a listener that hands every packet on gets all
+// of it; one that keeps them unread loses the connection once 1 MiB waits
+// (63 packets of 16 KiB: each also counts what keeping it costs, so that
+// empty frames cannot pile up either), and the peer sees the hang-up while
+// it is still sending.
+TEST(SocketNode, UnreadPacketsAreCappedPerConnection)
+{
+    struct Case {
+        const char* peer;
+        bool takes;
+        size_t packets;
+        bool lost;
+    } cases[] = {
+        {"STREAM", true, 128, false},
+        {"STREAM", false, 63, true},
+        {"EMPTIES", false, 16384, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.peer) + (c.takes ? " taking" : " not taking"));
+        const bool stream = std::string(c.peer) == "STREAM";
+        const int hangups = countPeerEvent(stream ? "stream closed" : "empties closed");
+        const int sent = countPeerEvent("stream sent");
+        Connection conn("127.0.0.1", peerPort(c.peer));
+        conn.rec.hook = [&](int type) {
+            if (c.takes && type == tavi::NOTIFY_PACKET)
+                conn.node->packetTaken(static_cast<int>(conn.rec.notes.back().data.size()));
+        };
+        ASSERT_TRUE(pumpUntil([&] { return conn.rec.has(tavi::NOTIFY_DISCONNECTED) ||
+                                           conn.rec.packets().size() == c.packets; },
+                              15000));
+        pumpFor(300);
+        const std::vector<std::string> packets = conn.rec.packets();
+        ASSERT_EQ(packets.size(), c.packets);
+        for (size_t n = 0; stream && n < packets.size(); ++n)
+            ASSERT_EQ(packets[n][100], static_cast<char>((n + 100) % 251)) << n;
+        EXPECT_EQ(conn.rec.has(tavi::NOTIFY_DISCONNECTED), c.lost);
+        if (c.lost) {
+            EXPECT_EQ(conn.rec.notes.back().data, "recv failed: errono = 10055, addr = \"127.0.0.1\", ip = 127.0.0.1");
+            EXPECT_TRUE(peerLogs(stream ? "stream closed" : "empties closed", hangups));
+            EXPECT_EQ(countPeerEvent("stream sent"), sent) << "the peer could send it all";
+        }
+    }
+    EXPECT_TRUE(workersEnd());
 }
 
 TEST(SocketNode, ListenerClosingInItsCallbackGetsNothingMore)

@@ -119,6 +119,20 @@ TEST_F(UtilityScripts, TextHelpers)
         eq(futil.get_short_ver("1.2.3.4"), "1.2.3")
         assert(futil.check_config_version("1.2.3.4", "1.2.3") and not futil.check_config_version("1.2.2", "1.2.3"))
         assert(futil.check_config_version("1.0", nil))
+        for _, c in ipairs {
+            {{min_client_version = "1.2.3"}, "1.2.3.9", true}, {{min_client_version = "1.2.3"}, "1.2.2.9", false},
+            {{min_client_version = "1.10.0"}, "1.9.9", false}, {{min_res_version = "9.9.9"}, "1.0.0.1", true},
+            {{}, "1.0.0.1", true}, {{min_client_version = ""}, "0.0.1", true},
+            {{min_client_version = "1.2.3"}, "junk", false}, {{min_client_version = "1.2"}, "1.2.3", false},
+        } do
+            eq(futil.check_config_client_version(c[1], c[2]), c[3], "client " .. c[2])
+        end
+        for _, c in ipairs {
+            {{min_res_version = "2.0.1"}, "2.0.1.0", true}, {{min_res_version = "2.0.1"}, "2.0.0.7", false},
+            {{min_client_version = "9.9.9"}, "1.0.0.1", true},
+        } do
+            eq(futil.check_config_res_version(c[1], c[2]), c[3], "res " .. c[2])
+        end
 
         -- Letters, digits and the common CJK block survive; the rest goes.
         eq(futil.filter_spec_chars("ab \u{4E2D}\u{6587}!9\u{3000}\u{9FA6}\u{4E00}\xff\xe4"), "ab\u{4E2D}\u{6587}9\u{4E00}")

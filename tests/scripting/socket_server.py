@@ -7,6 +7,10 @@ Frames are a 2-byte big-endian payload length followed by the payload.
             write, a 65534-byte frame, then a header announcing 65535 bytes;
             stays open until the client hangs up
   midclose  the frame "ok", then half of a frame, then hangs up
+  stream    2 MiB in 128 frames of 16384 bytes (byte i of frame n is
+            (n + i) % 251), one frame every 10 ms, then "stream sent" and
+            waits for the hang-up; a hang-up while sending logs "stream closed"
+  empties   20000 empty frames in one write, then waits for the hang-up
   refused   bound but not listening: connections are refused
   blackhole listening with a full backlog: connections get no answer
 Events go to the log, one line each ("echo 3", "echo closed", ...). The
@@ -87,7 +91,23 @@ def main():
         time.sleep(0.05)
         log("midclose done")
 
-    handlers = {"echo": echo, "chunks": chunks, "midclose": midclose}
+    def stream(conn):
+        try:
+            for n in range(128):
+                conn.sendall(frame(bytes((n + i) % 251 for i in range(16384))))
+                time.sleep(0.01)
+        except OSError:
+            log("stream closed")
+            return
+        log("stream sent")
+        wait_for_hangup(conn, "stream")
+
+    def empties(conn):
+        conn.sendall(frame(b"") * 20000)
+        wait_for_hangup(conn, "empties")
+
+    handlers = {"echo": echo, "chunks": chunks, "midclose": midclose, "stream": stream,
+                "empties": empties}
     ports = {}
     keep = []
 

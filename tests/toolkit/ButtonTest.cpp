@@ -4,6 +4,7 @@
 
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviWidgetImpl.h"
+#include "toolkit/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -265,11 +266,17 @@ TEST(Button, AListenerMayDeleteItsButton)
     TaviButton* b = t.add(new TaviButton("b", "strip", 0, 0, 25, 20, 3));
     b->setActionCommand("close", &rec);
     b->setMinClickInterval(100);
-    rec.onAction = [&] { t.root.removeChild(b).reset(); };
+    const std::size_t runningBefore = TimerRegistry::size();
+    rec.onAction = [&] {
+        EXPECT_EQ(TimerRegistry::size(), runningBefore + 1) << "the click lock runs";
+        t.root.removeChild(b).reset();
+    };
     t.root.dispatchMouse(MouseLeftDown, 1, 1, 0);
     t.root.dispatchMouse(MouseLeftUp, 1, 1, 0);
     EXPECT_TRUE(t.root.children().empty());
-    pumpFor(300); // its lock timer died with it
+    EXPECT_EQ(TimerRegistry::size(), runningBefore) << "its lock timer died with it";
+    pumpFor(300);
+    EXPECT_EQ(rec.commands, std::vector<std::string>{"close"});
 }
 
 } // namespace

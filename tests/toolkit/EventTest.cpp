@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,11 +22,35 @@ struct Recorder : EventListener {
         if (action)
             action();
     }
-    void onUnsubscribed() override { log.push_back(name + ":unsubscribed"); }
+    void onUnsubscribed() override
+    {
+        log.push_back(name + ":unsubscribed");
+        if (unsubscribedAction)
+            unsubscribedAction();
+    }
     std::string name;
     Log& log;
     std::function<void()> action;
+    std::function<void()> unsubscribedAction;
 };
+
+// Counts every allocation of the program, so that a test can tell whether a
+// stretch of code allocated.
+int allocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
 
 // Two listeners allocated together, named so that "low" has the lower address.
 struct Pair {
@@ -230,6 +256,50 @@ TEST(Events, NestedFireSurvivesSourceDestroyedInInnerFire)
     };
     src->fire("outer", 0, 0);
     EXPECT_EQ(log, (Log{"low:s/outer/0/0", "low:s/inner/0/0", "low:unsubscribed", "high:unsubscribed"}));
+}
+
+TEST(Events, FireAllocatesNothingWhileTheListenersStayTheSame)
+{
+    struct Counter : EventListener {
+        void onEvent(const char*, const char*, intptr_t, intptr_t) override { ++calls; }
+        int calls = 0;
+    } a, b;
+    // A long name: a copy of it would not fit a string's inline buffer.
+    EventSource src(nullptr, "installCheckTimer");
+    src.subscribe(&a);
+    src.subscribe(&b);
+    src.fire("timeout", 0, 0); // builds the snapshot
+    const int before = allocations;
+    src.fire("timeout", 0, 0);
+    src.fire("timeout", 0, 0);
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(a.calls + b.calls, 6);
+}
+
+TEST(Events, RemovingAllWhileOneListenerDestroysAnother)
+{
+    struct Case {
+        const char* what;
+        bool lowDestroysHigh;
+        Log expected;
+    } cases[] = {
+        {"low destroys high before its turn", true, {"low:unsubscribed"}},
+        {"high destroys low after its turn", false, {"low:unsubscribed", "high:unsubscribed"}},
+    };
+    for (const Case& c : cases) {
+        Log log;
+        Pair p(log);
+        EventSource src(nullptr, "s");
+        p.subscribeTo(src);
+        if (c.lowDestroysHigh)
+            p.low->unsubscribedAction = [&] { p.high.reset(); };
+        else
+            p.high->unsubscribedAction = [&] { p.low.reset(); };
+        src.removeAllListeners();
+        EXPECT_EQ(log, c.expected) << c.what;
+        src.fire("e", 0, 0);
+        EXPECT_EQ(log, c.expected) << c.what << ": nobody is left to call";
+    }
 }
 
 } // namespace

@@ -154,6 +154,37 @@ TEST_F(PopUps, ReleasedFromItsOwnEventHandlerItOutlivesTheHandler)
     EXPECT_EQ(log, (Log{"after release self stopped", "deleted self"}));
 }
 
+// A popup whose window message handler releases it and then runs a modal
+// loop, as a handler does that shows a message box after closing its window.
+class ModalAfterReleasePopUp : public ProbePopUp {
+public:
+    using ProbePopUp::ProbePopUp;
+    LRESULT onWindowMessage(UINT msg, WPARAM, LPARAM, bool* handled) override
+    {
+        if (msg != WM_APP)
+            return 0;
+        *handled = true;
+        release();
+        pumpFor(1200); // the registry's timer expires at least twice in here
+        ranToTheEnd = name(); // its own members, after the modal loop
+        return 0;
+    }
+    std::string ranToTheEnd;
+};
+
+TEST_F(PopUps, APopUpWhoseHandlerStillRunsOutlivesTheTimerUntilTheHandlerReturns)
+{
+    auto* popup = new ModalAfterReleasePopUp("modal", log);
+    popup->createWindow();
+    ASSERT_TRUE(popup->window());
+    registry.popUps(0).insert(popup);
+    SendMessageA(popup->window(), WM_APP, 0, 0);
+    EXPECT_EQ(count(log, "deleted modal"), 0) << "deleted while its handler ran";
+    EXPECT_EQ(popup->ranToTheEnd, "modal");
+    ASSERT_TRUE(pumpUntil([&] { return count(log, "deleted modal") == 1; }, 3000))
+        << "the next expiry after the handler deletes it";
+}
+
 TEST_F(PopUps, AfterTheLoopPendingPopUpsGoFirstThenRegisteredOnesInKeyOrder)
 {
     pumpFor(0); // no stale quit message

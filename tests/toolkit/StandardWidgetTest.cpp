@@ -299,6 +299,29 @@ TEST_F(Frame, ButtonsBorderBackgroundAndWindowOfTheFrame)
     EXPECT_EQ(devLines[0], u8"StandardWidget 安装向导 dectructed.\r\n");
 }
 
+TEST_F(Frame, ASecondWindowReplacesTheFirstAndTheProgramGoesOn)
+{
+    auto frame = std::make_unique<TestFrame>("安装向导", log);
+    const HWND first = frame->window();
+    ASSERT_TRUE(first);
+    frame->createWindow();
+    const HWND second = frame->window();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(IsWindow(first)) << "the earlier window is deleted";
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "nothing ends the loop";
+    // The frame lives on in the new window.
+    EXPECT_EQ(frame->hostWindow()->root(), frame.get());
+    char text[64] = {};
+    GetWindowTextA(second, text, sizeof text);
+    EXPECT_STREQ(text, "安装向导");
+    EXPECT_TRUE(closeTo(backBufferPixel(*frame->hostWindow(), 300, 200),
+                        PictureCache::instance().picturePixel("res/bg.jpg", 300, 200)));
+    frame.reset();
+    EXPECT_FALSE(IsWindow(second));
+}
+
 TEST_F(Frame, CascadesWhileFramesExistAndIsCentredAgainAfterADeletion)
 {
     const int x0 = (GetSystemMetrics(SM_CXFULLSCREEN) - 660) / 2;

@@ -174,14 +174,23 @@ TEST(TextEffect, ABitmapOfTheSameSizeIsReusedAndAnotherSizeReplacesIt)
     ASSERT_TRUE(yaHei());
     TextEffect effect;
     effect.draw(yaHei(), 68, kBlue, L"AB", 0.2f);
-    GpBitmap* first = effect.bitmap();
+    // A mark that only this bitmap object carries: an address alone may come
+    // back for a new bitmap once the old one is freed.
+    ASSERT_EQ(GdipBitmapSetResolution(effect.bitmap(), 123.0f, 123.0f), Ok);
+    const auto resolution = [&] {
+        REAL dpi = 0;
+        GdipGetImageHorizontalResolution(effect.bitmap(), &dpi);
+        return dpi;
+    };
     effect.draw(yaHei(), 68, kBlue, L"  ", 0.2f);
-    EXPECT_EQ(effect.bitmap(), first);
+    EXPECT_EQ(resolution(), 123.0f) << "the same bitmap is drawn again";
     EXPECT_TRUE(fullyTransparent(effect.bitmap())) << "a render clears the previous one";
     effect.draw(yaHei(), 100, kBlue, L"AB", 0.2f);
     ASSERT_TRUE(effect.bitmap());
+    EXPECT_NE(resolution(), 123.0f) << "another size gets a new bitmap";
     EXPECT_EQ(sizeOf(effect.bitmap()).w, 101);
     EXPECT_EQ(sizeOf(effect.bitmap()).h, 33);
+    EXPECT_FALSE(fullyTransparent(effect.bitmap()));
 }
 
 } // namespace

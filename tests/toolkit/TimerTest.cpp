@@ -40,48 +40,80 @@ TEST(Timer, ActiveOnlyWhileStarted)
     t.stop(); // harmless
 }
 
-TEST(Timer, RestartKeepsOneRegistration)
+TEST(Timer, RestartKeepsOneRegistrationAndTakesTheNewPeriod)
 {
-    const std::size_t before = TimerRegistry::size();
-    Timer t("timer");
-    TimeoutCounter c;
-    t.events().subscribe(&c);
-    t.start(500);
-    t.start(10);
-    EXPECT_EQ(TimerRegistry::size(), before + 1);
-    ASSERT_TRUE(pumpUntil([&] { return c.count >= 2; }, 5000));
-    EXPECT_EQ(c.sources[0], "timer");
-    t.stop();
-    EXPECT_EQ(TimerRegistry::size(), before);
-}
-
-TEST(Timer, StoppedInsideItsHandlerWithExpiryQueuedFiresNoMore)
-{
-    Timer t("selfStop");
-    TimeoutCounter c;
-    t.events().subscribe(&c);
-    c.action = [&] {
-        // Let the next expiry reach the queue before stopping.
-        Sleep(30);
-        t.stop();
+    // Periods far apart, so that the count within the wait tells them apart.
+    struct Case {
+        unsigned first, second;
+        unsigned waitMs;
+        bool firesWithin;
+    } cases[] = {
+        {1000, 10, 900, true},
+        {10, 1000, 300, false},
     };
-    t.start(5);
-    ASSERT_TRUE(pumpUntil([&] { return c.count >= 1; }));
-    pumpFor(100);
-    EXPECT_EQ(c.count, 1);
-    EXPECT_FALSE(t.isActive());
+    for (const Case& k : cases) {
+        const std::size_t before = TimerRegistry::size();
+        Timer t("timer");
+        TimeoutCounter c;
+        t.events().subscribe(&c);
+        t.start(k.first);
+        t.start(k.second);
+        EXPECT_EQ(TimerRegistry::size(), before + 1);
+        EXPECT_EQ(pumpUntil([&] { return c.count >= 3; }, k.waitMs), k.firesWithin)
+            << k.first << " then " << k.second << " ms: " << c.count << " expiries";
+        if (!c.sources.empty())
+            EXPECT_EQ(c.sources[0], "timer");
+        t.stop();
+        EXPECT_EQ(TimerRegistry::size(), before);
+    }
 }
 
-TEST(Timer, DestroyedTimersQueuedExpiryIsIgnored)
+// Takes the next expiry of a running timer of the registry off the queue
+// without dispatching it. Wine's KillTimer drops expiries still pending, so
+// a queued one is reached only this way.
+MSG fetchExpiry()
 {
-    TimeoutCounter c;
-    auto t = std::make_unique<Timer>("gone");
-    t->events().subscribe(&c);
-    t->start(1);
-    Sleep(20); // an expiry is due and will be queued
-    t.reset();
-    pumpFor(50);
-    EXPECT_EQ(c.count, 0);
+    MSG msg = {};
+    const ULONGLONG deadline = GetTickCount64() + 3000;
+    while (GetTickCount64() < deadline) {
+        if (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) && TimerRegistry::contains(msg.wParam))
+            return msg;
+        Sleep(1);
+    }
+    ADD_FAILURE() << "no expiry came";
+    return {};
+}
+
+TEST(Timer, AnExpiryQueuedBeforeTheTimerStoppedOrDiedIsIgnored)
+{
+    enum End { StoppedInItsHandler, Destroyed };
+    for (End end : {StoppedInItsHandler, Destroyed}) {
+        TimeoutCounter c;
+        auto t = std::make_unique<Timer>("queued");
+        t->events().subscribe(&c);
+        MSG queued = {};
+        if (end == StoppedInItsHandler) {
+            c.action = [&] {
+                queued = fetchExpiry();
+                t->stop();
+            };
+            t->start(5);
+            ASSERT_TRUE(pumpUntil([&] { return c.count >= 1; }));
+            EXPECT_FALSE(t->isActive());
+        } else {
+            t->start(5);
+            MSG live = fetchExpiry();
+            DispatchMessageA(&live);
+            ASSERT_EQ(c.count, 1) << "a fetched expiry of a running timer reaches it";
+            queued = fetchExpiry();
+            t.reset();
+        }
+        ASSERT_EQ(queued.message, static_cast<UINT>(WM_TIMER));
+        EXPECT_FALSE(TimerRegistry::contains(queued.wParam));
+        DispatchMessageA(&queued);
+        pumpFor(50);
+        EXPECT_EQ(c.count, 1) << (end == Destroyed ? "destroyed" : "stopped");
+    }
 }
 
 TEST(Timer, DestroyedInsideItsOwnHandler)

@@ -59,8 +59,9 @@ Probe* add(TaviWidget* parent, Probe* child)
 // The tests build their trees with the log and then clear it.
 struct Tree {
     Log log;
-    std::unique_ptr<Probe> root{new Probe("root", log, 0, 0, 300, 200)};
+    // The host outlives the root: the root's destructor still reports to it.
     RecordingProvider host;
+    std::unique_ptr<Probe> root{new Probe("root", log, 0, 0, 300, 200)};
     void attach() { host.attach(root.get()); }
 };
 

@@ -4,6 +4,7 @@
 // goes over the wire, and that a query that cannot succeed still ends in
 // exactly one notification without a package.
 #include "scripting/LuaScript.h"
+#include "scripting/SocketNode.h"
 
 #include "scripting/LuaScriptTestSupport.h"
 #include "support/MessagePump.h"
@@ -54,20 +55,16 @@ struct QueryRun {
     }
 };
 
-// Runs main.lua afresh (the product runs it once per process) against the
-// server behaviour's port, until the first notification or the deadline,
-// then a little longer so that a second notification would show.
-QueryRun runQuery(const std::string& mode, unsigned deadlineMs)
+// Runs main.lua afresh (the product runs it once per process) after the
+// given Lua sets the address globals, until the first notification or the
+// deadline, then a little longer so that a second notification would show.
+QueryRun runQueryWith(const std::string& globals, unsigned deadlineMs)
 {
     QueryRun run;
-    const std::string port = serverPort(mode);
-    EXPECT_FALSE(port.empty()) << "no port for " << mode;
     LogCapture log;
     NotifyRecorder listener;
     LuaScript& host = LuaScript::instance();
-    EXPECT_EQ(runLua(host.state(), "package.loaded['main.lua'] = nil; update_server_host = '127.0.0.1'; "
-                                   "update_server_port = " + port),
-              "");
+    EXPECT_EQ(runLua(host.state(), "package.loaded['main.lua'] = nil; " + globals), "");
     host.events().subscribe(&listener);
     host.runMain();
     run.notifiedInsideRunMain = !listener.calls.empty();
@@ -77,6 +74,14 @@ QueryRun runQuery(const std::string& mode, unsigned deadlineMs)
     run.calls = listener.calls;
     run.log = log.lines();
     return run;
+}
+
+// The same against the server behaviour's port.
+QueryRun runQuery(const std::string& mode, unsigned deadlineMs)
+{
+    const std::string port = serverPort(mode);
+    EXPECT_FALSE(port.empty()) << "no port for " << mode;
+    return runQueryWith("update_server_host = '127.0.0.1'; update_server_port = " + port, deadlineMs);
 }
 
 void expectNoPackage(const QueryRun& run, const std::string& mode)
@@ -175,6 +180,31 @@ TEST(UpdateQuery, AnswersRefusedConnection)
     EXPECT_TRUE(run.notifiedInsideRunMain) << "connect failure is reported in the first slice";
     expectNoPackage(run, "refused");
     EXPECT_TRUE(run.logged("[lua] connect failed!"));
+}
+
+std::string askedHost;
+
+// Without the globals the query asks the update server the build was set
+// up with: its host (given to a resolver stand-in, so that nothing leaves
+// the machine) and its port (seen as the refused connection on 127.0.0.1).
+TEST(UpdateQuery, AnswersAsksTheBuildsServer)
+{
+    const std::string port = std::to_string(ONDREL_UPDATE_PORT);
+    tavi::SocketNode::setResolver([](const char* host, unsigned char*) {
+        askedHost = host;
+        return false;
+    });
+    const QueryRun unset = runQueryWith("update_server_host = nil; update_server_port = nil", 5000);
+    tavi::SocketNode::setResolver(nullptr);
+    expectNoPackage(unset, "unset");
+    EXPECT_EQ(askedHost, ONDREL_UPDATE_HOST);
+    EXPECT_TRUE(unset.logged(std::string("[lua] connecting...\t") + ONDREL_UPDATE_HOST + "\t" + port));
+    EXPECT_TRUE(unset.logged("[lua] connect failed!"));
+
+    const QueryRun hostOnly = runQueryWith("update_server_host = '127.0.0.1'; update_server_port = nil", 5000);
+    expectNoPackage(hostOnly, "host only");
+    EXPECT_TRUE(hostOnly.logged("[lua] connecting...\t127.0.0.1\t" + port));
+    EXPECT_TRUE(hostOnly.logged("[lua] connect failed!"));
 }
 
 // A server that never answers: a heartbeat (session 3) after about 50 s,

@@ -16,6 +16,11 @@ update_text. Others:
   request   sends a request (protocol tag 1) instead of an answer
   stray     answers with a session that was never asked for
   refused   bound but not listening
+With --package URL|MD5|SIZE there are two more: "package" answers with that
+package (newest version 2.0.1.7), and "flood" answers the same and then
+sends frames as fast as the peer takes them, logging "flood closed after N
+bytes" once the peer lets go. --only MODE=PORT serves that one behaviour on
+that port alone (waiting up to 20 s for the port to be free).
 Every request is logged as "<behaviour> heartbeat session=N bytes=HEX" or
 "<behaviour> get_update_info session=N phone_plat=... client_version=...
 res_version=... login_channel=..."; a frame it cannot read as "<behaviour>
@@ -172,7 +177,14 @@ def main():
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--log", required=True)
     ap.add_argument("--max-seconds", type=float, default=120)
+    ap.add_argument("--package")
+    ap.add_argument("--only")
     args = ap.parse_args()
+    if args.package:
+        url, md5, size = args.package.split("|")
+        ANSWERS["package"] = {"update_type": 2, "package_type": 2, "newest_version": "2.0.1.7",
+                              "package_infos": {"url": url, "md5": md5, "size": int(size)}}
+        OTHERS.append("flood")
     lock = threading.Lock()
 
     def log(line):
@@ -180,6 +192,18 @@ def main():
             f.write(line + "\n")
 
     def answer(mode, conn, kind, session):
+        if mode == "flood" and kind == "get_update_info":
+            answer("package", conn, kind, session)
+            junk, sent = frame(b"\x11" * 60000), 0
+            try:
+                while True:
+                    conn.sendall(junk)
+                    sent += len(junk)
+            except OSError:
+                log("flood closed after %d bytes" % sent)
+                raise EOFError
+        if mode == "flood":
+            mode = "package"
         if mode in ANSWERS:
             header = encode({1: session})
             if kind == "heartbeat":
@@ -248,6 +272,24 @@ def main():
             threading.Thread(target=serve, args=(mode, conn), daemon=True).start()
 
     lines = []
+    if args.only:
+        mode, port = args.only.split("=")
+        s = socket.socket()
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        for attempt in range(200):
+            try:
+                s.bind(("127.0.0.1", int(port)))
+                break
+            except OSError:
+                if attempt == 199:
+                    raise
+                time.sleep(0.1)
+        s.listen(8)
+        threading.Thread(target=accept, args=(mode, s), daemon=True).start()
+        with open(args.port_file, "w") as f:
+            f.write("%s %s\nready\n" % (mode, port))
+        time.sleep(args.max_seconds)
+        return
     for mode in list(ANSWERS) + OTHERS:
         s = socket.socket()
         s.bind(("127.0.0.1", 0))

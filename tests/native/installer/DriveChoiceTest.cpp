@@ -105,4 +105,11 @@ TEST(TempFolderName, UnpaddedFieldsInOrder)
     EXPECT_EQ(tempFolderStamp(2026, 12, 31, 23, 59, 59, 999), "202612312359" "59999");
 }
 
+TEST(TempFolderName, HexDigitsHighNibbleFirst)
+{
+    const unsigned char bytes[] = {0x00, 0x5c, 0xa7, 0xff};
+    EXPECT_EQ(hexDigits(bytes, sizeof bytes), "005ca7ff");
+    EXPECT_EQ(hexDigits(bytes, 0), "");
+}
+
 } // namespace

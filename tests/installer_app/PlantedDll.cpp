@@ -1,0 +1,19 @@
+// A DLL planted beside a program under the name of a DLL it uses: when it is
+// loaded, it leaves "<its own path>.loaded" beside itself and loads nothing
+// else (no exports: a program that got it in place of the real DLL fails).
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID)
+{
+    if (reason != DLL_PROCESS_ATTACH)
+        return TRUE;
+    wchar_t path[MAX_PATH + 8] = {};
+    DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return TRUE;
+    lstrcatW(path, L".loaded");
+    HANDLE marker = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker != INVALID_HANDLE_VALUE)
+        CloseHandle(marker);
+    return TRUE;
+}
