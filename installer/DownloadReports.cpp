@@ -2,9 +2,14 @@
 
 #include <limits>
 
+int progressUnit(std::int64_t total)
+{
+    return total > 1000000000 ? 1000 : 1;
+}
+
 ReportParams progressReportParams(std::int64_t done, std::int64_t total)
 {
-    const std::int64_t divisor = total > 1000000000 ? 1000 : 1;
+    const std::int64_t divisor = progressUnit(total);
     return {static_cast<std::uint64_t>(total / divisor), static_cast<std::uint64_t>(done / divisor)};
 }
 

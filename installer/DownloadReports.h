@@ -10,8 +10,10 @@ struct ReportParams {
     std::uint64_t lParam;
 };
 
-// Progress: (total, done) in bytes, or both in thousands of bytes when the
-// total is above 1,000,000,000, so that the page's int arithmetic holds.
+// Bytes per unit of the progress for a total: 1000 above 1,000,000,000,
+// so that the page's int arithmetic holds, else 1.
+int progressUnit(std::int64_t total);
+// Progress: (total, done) in units of progressUnit(total).
 ReportParams progressReportParams(std::int64_t done, std::int64_t total);
 // The end: (downloaded, total) in full. WPARAM and LPARAM are 64 bits wide
 // here, so a package above 4 GB is neither cut nor mistaken for complete.

@@ -2,6 +2,7 @@
 
 #include "installer/ArgumentQuoting.h"
 #include "platform/DllSearch.h"
+#include "toolkit/TextConversion.h"
 
 #include <windows.h>
 
@@ -88,9 +89,12 @@ std::string relaunchParameters(int argc, const char* const* argv)
 
 void relaunchAsAdmin(const char* parameters)
 {
-    std::vector<char> path(32768, '\0');
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    // The wide name: a folder outside the ANSI code page ("한글") has no
+    // ANSI spelling, and the "?" in its place names no file.
+    std::vector<wchar_t> path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0 || n >= path.size())
         return;
-    ShellExecuteA(nullptr, "runas", path.data(), parameters, nullptr, SW_SHOW);
+    const std::wstring wideParameters = ansiToWide(parameters);
+    ShellExecuteW(nullptr, L"runas", path.data(), wideParameters.c_str(), nullptr, SW_SHOW);
 }

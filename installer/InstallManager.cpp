@@ -14,6 +14,7 @@
 #include "installer/SpreaderCode.h"
 #include "installer/TempFolderName.h"
 #include "toolkit/DevLog.h"
+#include "toolkit/MessageLoop.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/Timer.h"
 
@@ -136,6 +137,7 @@ public:
     std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
     HWND parentNotifyWindow = nullptr;
+    bool configFailed = false;
 };
 
 InstallManager::Impl::Impl(InstallManager* o) : owner(o)
@@ -143,8 +145,9 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     installCheckTimer.events().subscribe(this);
     ConfigError error = loadConfig();
     if (error != ConfigError::None) {
+        configFailed = true;
         showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
-        PostQuitMessage(EXIT_CONFIG_ERROR);
+        postQuit(EXIT_CONFIG_ERROR);
     }
 }
 
@@ -237,7 +240,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
     DWORD code = 0;
     if (!GetExitCodeProcess(setupProcess.get(), &code)) {
         installCheckTimer.stop();
-        PostQuitMessage(EXIT_FINISHED);
+        postQuit(EXIT_FINISHED);
         return;
     }
     if (code == STILL_ACTIVE)
@@ -250,7 +253,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         return;
     }
     showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
-    PostQuitMessage(EXIT_SETUP_FAILED);
+    postQuit(EXIT_SETUP_FAILED);
 }
 
 void InstallManager::Impl::onInstallSucceeded()
@@ -261,7 +264,7 @@ void InstallManager::Impl::onInstallSucceeded()
     writeChannelFiles();
     saveInstallPath(launchedInstallPath.c_str());
     if (config.silentInstall)
-        PostQuitMessage(EXIT_FINISHED);
+        postQuit(EXIT_FINISHED);
     else
         owner->events().fire("EVENT_INSTALL_COMPLETE", 0, 0);
 }
@@ -323,6 +326,11 @@ InstallManager::~InstallManager()
 IMConfig InstallManager::getConfig() const
 {
     return impl_->config;
+}
+
+bool InstallManager::configFailed() const
+{
+    return impl_->configFailed;
 }
 
 void InstallManager::setSilentInstall(bool silent)

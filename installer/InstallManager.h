@@ -45,6 +45,9 @@ public:
     EventSource& events() { return source_; }
 
     IMConfig getConfig() const;
+    // Reading the configuration or choosing the path failed: its box has
+    // shown and the quit code 100 is queued.
+    bool configFailed() const;
     // "/verysilent" wins over the configuration file.
     void setSilentInstall(bool silent);
 

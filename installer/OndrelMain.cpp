@@ -77,6 +77,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     registerWindowClass(instance);
     LuaScript::instance();
 
+    // After a configuration error nothing may start: no extraction, no
+    // query, no setup program. The box has shown; the code is the error's.
+    if (InstallManager::instance().configFailed())
+        return EXIT_CONFIG_ERROR;
+
     Updater* window;
     {
         const IMConfig config = InstallManager::instance().getConfig();

@@ -150,7 +150,7 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
     if (text.empty())
         return;
     const TypedFolder folder = parseTypedFolder(text, isLeadByte);
-    if (folder.forbiddenCharacter || folder.root.empty() || _access(folder.root.c_str(), 0) != 0) {
+    if (folder.forbiddenCharacter || !folder.onDrive || folder.root.empty() || _access(folder.root.c_str(), 0) != 0) {
         warn(kInvalidFolder);
         page->impl().invalidate();
         return;

@@ -34,10 +34,13 @@ std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop)
 
 void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done, std::int64_t total)
 {
-    const HWND window = static_cast<HWND>(context);
+    auto* target = static_cast<DownloadReportTarget*>(context);
+    if (!target)
+        return;
     ReportParams params;
     UINT message;
     if (code == DOWNLOAD_PROGRESS) {
+        target->bytesPerUnit.store(progressUnit(total));
         params = progressReportParams(done, total);
         message = WM_DOWNLOAD_PROGRESS;
     } else if (code == DOWNLOAD_CLOSED) {
@@ -46,7 +49,7 @@ void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done,
     } else {
         return;
     }
-    PostMessageW(window, message, static_cast<WPARAM>(params.wParam), static_cast<LPARAM>(params.lParam));
+    PostMessageW(target->window, message, static_cast<WPARAM>(params.wParam), static_cast<LPARAM>(params.lParam));
 }
 
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,

@@ -30,8 +30,17 @@ std::wstring downloadFilePath();
 // turns true cuts the reading short.
 std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop = nullptr);
 
-// The download's report function; context is the window that receives the
-// two messages. Only posts: it runs on WinHTTP's threads.
+// Where the download's reports go. The unit of the progress values follows
+// the total that the download reports; it is kept here before each progress
+// message is posted, so the page reads the values with the unit they were
+// divided by.
+struct DownloadReportTarget {
+    HWND window = nullptr;
+    std::atomic<int> bytesPerUnit{1};
+};
+
+// The download's report function; context is the DownloadReportTarget. Only
+// posts: it runs on WinHTTP's threads.
 void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int64_t done,
                       std::int64_t total);
 

@@ -20,6 +20,11 @@ struct TypedFolder {
     std::string root;
     // A bare drive (separator 1): the install folder goes below it.
     bool appendInstallFolder = false;
+    // A folder on a drive: a letter and a colon, then nothing or a
+    // backslash, and no colon further on. Anything else (relative, "\games",
+    // "\\server\share", "C:\a C:\b") would be stored as the install path and
+    // leave the download folder and the setup program without a drive.
+    bool onDrive = false;
 };
 
 TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadByte);

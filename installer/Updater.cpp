@@ -14,6 +14,7 @@
 #include "scripting/LuaScript.h"
 #include "scripting/NotifyPayload.h"
 #include "toolkit/DevLog.h"
+#include "toolkit/MessageLoop.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/StepsPanel.h"
@@ -39,6 +40,15 @@ bool is(const char* a, const char* b)
 bool enabled(const TaviButton* button)
 {
     return button && button->state() != ButtonDisabled;
+}
+
+// A silent run was started by someone who waits for its exit code: after a
+// failed update it ends instead of coming back as a visible wizard.
+[[noreturn]] void restartUnlessSilent()
+{
+    if (InstallManager::instance().getConfig().silentInstall)
+        ExitProcess(EXIT_RESTART);
+    restartInstaller();
 }
 
 } // namespace
@@ -151,6 +161,10 @@ void Updater::Impl::startFlow()
     LuaScript& script = LuaScript::instance();
     script.events().subscribe(this);
     script.runMain(); // the answer may already arrive inside this call
+    // Its status is 2 also when the query runs; a script host without a
+    // state, or a "main.lua" that did not run, would leave the page waiting.
+    if (!script.mainLoaded() && manager.state == STATE_QUERYING)
+        onNoPackage();
 }
 
 void Updater::Impl::startSetup(InstallMode mode)
@@ -168,7 +182,7 @@ void Updater::Impl::startSetup(InstallMode mode)
         return;
     showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
-    PostQuitMessage(EXIT_LAUNCH_FAILED);
+    postQuit(EXIT_LAUNCH_FAILED);
 }
 
 void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, intptr_t)
@@ -178,7 +192,7 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         if (state == 2) {
             extractTimer.stop();
             showMessageBox(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
-            PostQuitMessage(EXIT_EXTRACT_FAILED);
+            postQuit(EXIT_EXTRACT_FAILED);
         } else if (state == 1) {
             extractTimer.stop();
             startSetup(installMode);
@@ -200,7 +214,16 @@ void Updater::Impl::onInstallComplete()
     installPage->setVisible(false);
     finishPage->setVisible(true);
     stepsPanel->next();
+    // The setup has ended: the player may leave without starting the game.
+    owner->setCloseEnabled(true);
     owner->impl().invalidate();
+}
+
+void Updater::Impl::onNoPackage()
+{
+    InstallManager::instance().state = STATE_NO_PACKAGE;
+    showMessageBox(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
+    restartUnlessSilent();
 }
 
 void Updater::Impl::onNotify(const NotifyPayload& payload)
@@ -208,11 +231,8 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     InstallManager& manager = InstallManager::instance();
     if (manager.state != STATE_QUERYING)
         return;
-    if (!payload.url || !*payload.url) {
-        manager.state = STATE_NO_PACKAGE;
-        showMessageBox(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
-        restartInstaller();
-    }
+    if (!payload.url || !*payload.url)
+        onNoPackage();
     const char* md5 = payload.md5 ? payload.md5 : "";
     url = ansiToWide(payload.url);
     expectedMD5 = ansiToWide(md5);
@@ -221,11 +241,9 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     downloadPath = downloadFilePath();
     manager.setSetupDir(wideToAnsi((downloadFolder() + L"\\").c_str()));
     manager.state = STATE_DOWNLOADING;
-    // Above 1,000,000,000 bytes the progress comes in thousands of bytes.
-    installPage->setProgressUnit(packageSize > 1000000000 ? 1000 : 1);
-
+    reports.window = window();
     download = std::make_unique<AsyncWinHttp>();
-    download->init(onDownloadNotify, window());
+    download->init(onDownloadNotify, &reports);
     // A download that cannot start reports its end like any other.
     download->startDownload(url.c_str(), downloadPath.c_str(), packageSize, md5);
 }
@@ -235,7 +253,7 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
         showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
-        restartInstaller();
+        restartUnlessSilent();
     }
     if (manager.state != STATE_DOWNLOADING || !download)
         return;
@@ -323,6 +341,7 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
             PostMessageA(parent, WM_SETUP_PROGRESS, wParam, lParam);
         break;
     case WM_DOWNLOAD_PROGRESS:
+        r.installPage->setProgressUnit(r.reports.bytesPerUnit.load());
         r.progressDone = static_cast<int>(lParam);
         r.progressTotal = static_cast<int>(wParam);
         if (!r.progressTimer.isActive())
@@ -334,9 +353,20 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
     case WM_PACKAGE_CHECKED:
         r.onPackageChecked();
         break;
-    case WM_KEYUP:
+    // A dialog closes on the key's press, and the release then comes here:
+    // only a release whose press came here too is the player's Enter.
+    case WM_KEYDOWN:
         if (wParam == VK_RETURN)
+            r.enterPressed = true;
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_RETURN && r.enterPressed) {
+            r.enterPressed = false;
             r.onEnterKey();
+        }
+        break;
+    case WM_KILLFOCUS:
+        r.enterPressed = false;
         break;
     case WM_COMMAND:
         if (r.optionPage)

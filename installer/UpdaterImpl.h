@@ -5,6 +5,7 @@
 
 #include "handles/KernelHandle.h"
 #include "installer/InstallManager.h"
+#include "installer/PackageDownload.h"
 #include "installer/Updater.h"
 #include "toolkit/Event.h"
 #include "toolkit/TaviActionListener.h"
@@ -39,6 +40,8 @@ public:
 
     // The update query's answer; only while querying.
     void onNotify(const NotifyPayload& payload);
+    // The update road found no package (or could not ask for one).
+    [[noreturn]] void onNoPackage();
     void onDownloadFinished(std::int64_t downloaded, std::int64_t total);
     // The check that a complete download started has ended.
     void onPackageChecked();
@@ -64,10 +67,13 @@ public:
     std::wstring expectedMD5;
     std::int64_t packageSize = 0; // 64 bits: packages above 2 GB
     std::wstring downloadPath;
+    DownloadReportTarget reports; // outlives the download's reports
     std::unique_ptr<AsyncWinHttp> download;
     // Runs from the complete download to its result; going with the window
     // stops it.
     std::unique_ptr<PackageVerification> verification;
+    // The Enter key went down in this window: its release may act.
+    bool enterPressed = false;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
     KernelHandle packageGuard;

@@ -108,6 +108,19 @@ int LuaScript::runMain()
     return status;
 }
 
+bool LuaScript::mainLoaded() const
+{
+    lua_State* L = state_;
+    if (!L)
+        return false;
+    const int top = lua_gettop(L);
+    bool loaded = false;
+    if (lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE) == LUA_TTABLE)
+        loaded = lua_getfield(L, -1, "main.lua") != LUA_TNIL && lua_toboolean(L, -1);
+    lua_settop(L, top);
+    return loaded;
+}
+
 LuaScript* LuaScript::hostOf(lua_State* L)
 {
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kHostKey);

@@ -24,6 +24,9 @@ public:
     // update-query script returns nothing, so the trailing call fails with 2
     // after the query's first slice has run; callers ignore the status.
     int runMain();
+    // True once "main.lua" has run to its end as a module (require stored
+    // it): false without a Lua state or when loading or running it failed.
+    bool mainLoaded() const;
 
     EventSource& events() { return events_; }
     lua_State* state() const { return state_; }

@@ -6,6 +6,9 @@
 
 namespace {
 
+bool quitPosted = false;
+int firstQuitCode = 0;
+
 bool preTranslate(MSG* msg)
 {
     if (!msg->hwnd)
@@ -31,8 +34,11 @@ int runMessageLoop()
     MSG msg;
     for (;;) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0)
+        if (got == 0) {
+            // The loop has ended: a loop run after it starts afresh.
+            quitPosted = false;
             return static_cast<int>(msg.wParam);
+        }
         if (got == -1)
             return -1;
         if (preTranslate(&msg))
@@ -40,4 +46,13 @@ int runMessageLoop()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+void postQuit(int code)
+{
+    if (!quitPosted) {
+        quitPosted = true;
+        firstQuitCode = code;
+    }
+    PostQuitMessage(firstQuitCode);
 }

@@ -4,3 +4,9 @@
 
 // Returns the quit code, or -1 when fetching a message fails.
 int runMessageLoop();
+
+// Posts the quit message. The first code posted stays: every later call
+// posts it again until runMessageLoop has ended, so a window destroyed
+// after a failure was posted (a toolkit window posts 0) cannot turn the exit
+// code into 0. UI thread only.
+void postQuit(int code);

@@ -1,5 +1,6 @@
 #include "toolkit/Window.h"
 
+#include "toolkit/MessageLoop.h"
 #include "toolkit/ShownText.h"
 
 #include <commctrl.h>
@@ -20,7 +21,7 @@ Window::~Window()
 LRESULT Window::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
+        postQuit(0);
         return 0;
     }
     return DefWindowProcW(hwnd_, msg, wParam, lParam);

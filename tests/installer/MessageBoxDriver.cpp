@@ -1,6 +1,7 @@
-// msgbox_driver OUTFILE TIMEOUT_MS EXENAME: waits for a message box
-// ("#32770") of a process whose program file is named EXENAME, writes its
-// caption and text to OUTFILE as UTF-8 lines, and confirms it.
+// msgbox_driver OUTFILE TIMEOUT_MS EXENAME [TEXT]: waits for a message box
+// ("#32770") of a process whose program file is named EXENAME (and, with
+// TEXT, whose text starts with it), writes its caption and text to
+// OUTFILE as UTF-8 lines, and confirms it.
 // Exits 0 when a box was confirmed, 1 when none came in time.
 #include <windows.h>
 
@@ -20,6 +21,7 @@ std::string utf8(const wchar_t* w)
 
 struct Found {
     std::wstring exeName;
+    std::wstring textPrefix;
     HWND box = nullptr;
     std::wstring text;
 };
@@ -63,7 +65,15 @@ BOOL CALLBACK findBox(HWND w, LPARAM p)
     wchar_t cls[32] = {};
     GetClassNameW(w, cls, 32);
     if (lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(w) && ownedBy(w, found->exeName)) {
-        reinterpret_cast<Found*>(p)->box = w;
+        if (!found->textPrefix.empty()) {
+            found->text.clear();
+            EnumChildWindows(w, findText, p);
+            if (found->text.compare(0, found->textPrefix.size(), found->textPrefix) != 0) {
+                found->text.clear();
+                return TRUE; // another box, or its text is not there yet
+            }
+        }
+        found->box = w;
         return FALSE;
     }
     return TRUE;
@@ -73,13 +83,20 @@ BOOL CALLBACK findBox(HWND w, LPARAM p)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const DWORD limit = static_cast<DWORD>(atoi(argv[2]));
     const ULONGLONG deadline = GetTickCount64() + limit;
     Found found;
     for (const char* c = argv[3]; *c; ++c)
         found.exeName += static_cast<wchar_t>(*c);
+    if (argc == 5) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, argv[4], -1, nullptr, 0);
+        std::wstring prefix(n > 0 ? n : 1, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, argv[4], -1, &prefix[0], n);
+        prefix.resize(n > 0 ? n - 1 : 0);
+        found.textPrefix = prefix;
+    }
     while (!found.box && GetTickCount64() < deadline) {
         EnumWindows(findBox, reinterpret_cast<LPARAM>(&found));
         if (!found.box)

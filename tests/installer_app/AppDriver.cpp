@@ -2,7 +2,13 @@
 // starts with TITLE and acts on it.
 //   wait TITLE MS    prints the full title (UTF-8) once it shows; 1 on time-out
 //   longer TITLE MS  like wait, for a title that goes on after TITLE
-//   enter TITLE      posts the Enter key's release to it
+//   enter TITLE [X Y]  posts the Enter key's press and release to it, and
+//                    with X Y a left click there right after
+//   dialogkeys MS KEYS  waits for a visible dialog ("#32770"), brings it to
+//                    the front and types KEYS through the keyboard input
+//                    ("t" Tab, "e" Enter); the release of the last key
+//                    comes once the dialog has closed, as a player's does;
+//                    prints the dialog's caption and text (UTF-8, "|")
 //   close TITLE      posts WM_CLOSE to it
 //   settext TITLE T  sets the text of its first edit control (as typing does,
 //                    the control tells its parent with EN_CHANGE)
@@ -114,6 +120,75 @@ void printUtf8(const std::wstring& w)
     std::printf("%s\n", s.c_str());
 }
 
+BOOL CALLBACK visitDialog(HWND w, LPARAM p)
+{
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (IsWindowVisible(w) && std::wcscmp(cls, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK staticText(HWND child, LPARAM p)
+{
+    auto* text = reinterpret_cast<std::wstring*>(p);
+    wchar_t cls[32] = {}, t[1024] = {};
+    GetClassNameW(child, cls, 32);
+    GetWindowTextW(child, t, 1023);
+    if (text->empty() && lstrcmpiW(cls, L"Static") == 0 && t[0])
+        *text = t;
+    return TRUE;
+}
+
+void sendKey(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+    Sleep(100);
+}
+
+int dialogKeys(DWORD ms, const std::wstring& keys)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    HWND dialog = nullptr;
+    while (!dialog) {
+        EnumWindows(visitDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (dialog)
+            break;
+        if (GetTickCount64() > end)
+            return 1;
+        Sleep(50);
+    }
+    Sleep(300); // the dialog takes its focus after it shows
+    wchar_t caption[256] = {};
+    GetWindowTextW(dialog, caption, 255);
+    std::wstring text;
+    EnumChildWindows(dialog, staticText, reinterpret_cast<LPARAM>(&text));
+    printUtf8(std::wstring(caption) + L"|" + text);
+    SetForegroundWindow(dialog);
+    Sleep(200);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const WORD vk = keys[i] == L't' ? VK_TAB : keys[i] == L'e' ? VK_RETURN : 0;
+        if (!vk)
+            return 2;
+        sendKey(vk, false);
+        if (i + 1 == keys.size()) {
+            for (int n = 0; n < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++n)
+                Sleep(50);
+            if (IsWindow(dialog) && IsWindowVisible(dialog))
+                return 1; // the key did not close it
+            Sleep(200);
+        }
+        sendKey(vk, true);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -124,8 +199,10 @@ int wmain(int argc, wchar_t** argv)
     }
     if (argc < 3)
         return 2;
+    if (std::wstring(argv[1]) == L"dialogkeys")
+        return argc > 3 ? dialogKeys(static_cast<DWORD>(_wtoi(argv[2])), argv[3]) : 2;
     const std::wstring command = argv[1], prefix = argv[2];
-    const bool click = command == L"click";
+    const bool click = command == L"click" || command == L"enter";
     const bool settext = command == L"settext";
     const DWORD ms = argc > 3 && !click && !settext ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
     std::wstring title;
@@ -135,13 +212,18 @@ int wmain(int argc, wchar_t** argv)
     HWND w = waitFor(prefix, ms, &title);
     if (!w)
         return 1;
+    const bool enter = command == L"enter";
+    if (enter) {
+        PostMessageW(w, WM_KEYDOWN, VK_RETURN, 0x00000001);
+        PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
+    }
     if (command == L"wait" || wantLonger)
         printUtf8(title);
     else if (command == L"answers")
         return probeAnswers(w, prefix, ms);
-    else if (command == L"enter")
-        PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
-    else if (click && argc > 4) {
+    else if (click) {
+        if (argc <= 4)
+            return enter ? 0 : 2;
         const LPARAM at = MAKELPARAM(_wtoi(argv[3]), _wtoi(argv[4]));
         PostMessageW(w, WM_MOUSEMOVE, 0, at);
         PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -153,7 +235,7 @@ int wmain(int argc, wchar_t** argv)
         SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
     } else if (command == L"close")
         PostMessageW(w, WM_CLOSE, 0, 0);
-    else
+    else if (!enter)
         return 2;
     return 0;
 }

@@ -422,7 +422,7 @@ TEST_F(OptionPageTest, EditCheckTable)
         {"C:\\a/b", nullptr, false},
         {"C:\\a\" -startGame true", nullptr, false},
         {"Q:\\games", nullptr, false}, // no such drive
-        {"games\\x", "games\\x", true},  // relative to the current folder, which has games
+        {"games\\x", nullptr, false},  // relative: refused although the current folder has games
         {"nothere\\x", nullptr, false},
         {"C:\\游戏 目录", "C:\\游戏 目录", true},
     };

@@ -120,6 +120,33 @@ TEST(TypedFolder, TrailBytesAreNeitherSeparatorsNorForbidden)
     EXPECT_EQ(bytes.separator, 1);
 }
 
+TEST(TypedFolder, OnlyAFolderOnADriveIsOnADrive)
+{
+    // Anything else would be stored as the install path, and the download
+    // folder built from its first character would name no drive.
+    struct Case {
+        const char* text;
+        bool onDrive;
+    } cases[] = {
+        {"D:", true},
+        {"d:\\", true},
+        {"C:\\Program Files\\game", true},
+        {"Z:\\\xD3\xCE\xCF\xB7", true},            // a GBK folder name
+        {"games\\x", false},                        // relative
+        {"\\games", false},                         // drive-relative
+        {"\\\\server\\share", false},               // network path
+        {"D:games", false},
+        {"1:\\games", false},
+        {"\xD3\xCE:\\x", false},                    // a double-byte first character
+        {"C:\\Program Files\\gameC:\\x", false}, // typed after the proposed folder
+        {"C:\\a:b", false},
+        {"::", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseTypedFolder(c.text, gbkLead).onDrive, c.onDrive) << c.text;
+}
+
 TEST(OptionSwitches, TwoColumnsLeftOneLonger)
 {
     struct Case {

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Roads where something goes wrong, on packed installers: each row gives the
+# exit code, the message boxes seen (in order), whether the test setup
+# program ran, whether the update query ran and whether a second installer
+# (a restarted wizard) came up afterwards.
+#   - a configuration error starts nothing, silent or not, embedded or not;
+#   - a silent update road that fails shows its box and ends with 1 instead
+#     of restarting into a visible wizard (an interactive one restarts);
+#   - a "main.lua" that cannot run ends the update road as no package does;
+#   - the Enter that answers a dialog (the exit box, the folder browser)
+#     does not start an install in the wizard behind it;
+#   - a failure code posted while the exit box is open is the exit code,
+#     also when the frame is closed afterwards;
+#   - the finish page can be closed: exit 0 and the game is not started;
+#   - typed folders that are not on a drive do not let the install start;
+#   - the elevated relaunch works from a folder outside the code page.
+set -uo pipefail
+. "$(dirname "$0")/app_lib.sh"
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
+
+driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
+embedded_setup=$(echo "Z:$tools/fake_setup.exe" | tr / '\\')
+
+pack() { # name, configuration (UTF-8 text), with setup (yes/no), MAIN.LUA file or ''
+  cp "$bin/installer/Ondrel.exe" "$work/$1.exe"
+  printf '%s' "$2" | iconv -f utf-8 -t gbk >"$work/$1.json"
+  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" || fail "$1: pack config"
+  if [ "$3" = yes ]; then
+    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$embedded_setup" || fail "$1: pack setup"
+  fi
+  if [ -n "$4" ]; then
+    cp "$4" "$work/$1.lua"
+    "$run" "$apptools/put_resource.exe" "X:\\$1.exe" 1057 MAIN.LUA "X:\\$1.lua" || fail "$1: pack script"
+  fi
+}
+good='"installName": "Vormel", "installFolder": "vormelplay", "options": [], "pics": [], "neededSpace": 1,
+  "userLicense": {"url": "https://example.com/license", "desc": "licence"}'
+broken='"installName": "Vormel", "options": []' # no "neededSpace"
+fault_main=$src/tests/installer_app/fault_main.lua
+printf 'this is not lua (\n' >"$work/broken_main.lua"
+pack cfg_emb "{$broken, \"installerInRes\": true}" yes ''
+pack cfg_emb_fs "{$broken, \"installerInRes\": true, \"silentInstall\": true}" yes ''
+pack cfg_bare "{$broken, \"installerInRes\": false}" no "$fault_main"
+pack cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" no "$fault_main"
+pack upd "{$good, \"installerInRes\": false}" no "$fault_main"
+pack upd_broken "{$good, \"installerInRes\": false}" no "$work/broken_main.lua"
+pack emb "{$good, \"installerInRes\": true}" yes ''
+pack emb_nosetup "{$good, \"installerInRes\": true}" no ''
+mkdir -p "$work/한글"
+cp "$work/emb.exe" "$work/한글/emb.exe"
+
+# Confirms every box of the run (program file EXE) in order, until the run
+# has ended and no further box came; at most eight (an installer that
+# keeps restarting shows one each time) and for at most a minute (one that
+# waits for ever shows none).
+collect_boxes() { # name, exe, pid, [index of the first]
+  local i=${4:-0} end=$((SECONDS + 60))
+  while [ "$i" -lt 8 ] && [ $SECONDS -lt $end ]; do
+    if "$run" "$tools/msgbox_driver.exe" "X:\\$1.box$i" 1500 "$2"; then i=$((i + 1)); continue; fi
+    kill -0 "$3" 2>/dev/null || break
+  done
+}
+boxes_seen() {
+  local f
+  for f in $(ls "$work/$1".box* 2>/dev/null | sort -V); do tr -d '\r' <"$f" | paste -sd '|'; done | paste -sd ';'
+}
+# Answers a dialog with real key presses; a message box is recorded.
+answer_dialog() { # name, keys, record (yes/no)
+  local said; said=$(driver dialogkeys 15000 "$2") || fail "$1: the dialog did not close on its keys"
+  [ "$3" = yes ] && echo "$said" >"$work/$1.box$(ls "$work/$1".box* 2>/dev/null | wc -l)"
+}
+# The setup program did not start within MS (its start puts digits into
+# the window's title).
+no_setup_for() { # name, ms
+  "$run" "$apptools/app_driver.exe" nolonger 'Vormel安装' "$2" >/dev/null || fail "$1: an install started"
+}
+window() { [ "$(driver wait 'Vormel安装' 30000)" = 'Vormel安装' ] || { fail "$1: no window"; return 1; }; }
+close_button() { driver click "$@" 637 15; }
+
+drive_none() { collect_boxes "$1" "$2" "$3"; }
+drive_onekey() { window "$1" && driver enter 'Vormel安装'; collect_boxes "$1" "$2" "$3"; }
+drive_exit_box_cancel() { # Tab to "取消" and Enter in the exit box
+  window "$1" || return
+  pause; close_button 'Vormel安装'
+  answer_dialog "$1" te yes
+  no_setup_for "$1" 3000
+  driver close 'Vormel安装' 5000
+}
+drive_browser_enter() { # Enter in the folder browser of the option page
+  window "$1" || return
+  driver click 'Vormel安装' 586 415; pause
+  driver click 'Vormel安装' 493 202 # "浏览"
+  answer_dialog "$1" e no
+  no_setup_for "$1" 3000
+  driver close 'Vormel安装' 5000
+}
+drive_pending_code() { # the extraction fails while the exit box is open
+  window "$1" || return
+  driver enter 'Vormel安装' 637 15
+  "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 20000 "$2" '无法提取安装包' || fail "$1: no extraction box"
+  # The quit message ends the exit box's loop: the frame closes from there.
+  collect_boxes "$1" "$2" "$3" 1
+}
+drive_finish_close() { # the close button of the finish page, confirmed
+  window "$1" || return
+  driver enter 'Vormel安装'
+  driver longer 'Vormel安装' 30000 >/dev/null
+  local i
+  for i in $(seq 20); do
+    close_button 'Vormel安装'
+    "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
+  done
+}
+drive_typed() { # folders not on a drive, then Enter on the option page
+  window "$1" || return
+  driver click 'Vormel安装' 586 415; pause
+  local text
+  for text in 'games\x' '\games' '\\server\share\x' 'X:\games\aX:\b'; do
+    driver settext 'Vormel安装' "$text" || fail "$1: no path box"
+    driver enter 'Vormel安装'
+    no_setup_for "$1: '$text'" 1500
+  done
+  shot fault_typed_folder
+  driver close 'Vormel安装' 5000
+}
+
+# One road: the installer runs with ARGS and is driven by drive_DRIVE.
+# ONDREL_FAULT_ROADS (a regular expression) picks rows by name.
+road() { # name, exe, drive, exit code, boxes, setup, query, restart, args...
+  local name=$1 exe=$2 drive=$3 want=$4 wantboxes=$5 wantsetup=$6 wantquery=$7 wantrestart=$8
+  shift 8
+  [[ $name =~ ${ONDREL_FAULT_ROADS:-.} ]] || return 0
+  rm -f "$work/$name".*
+  ONDREL_TEST_MARK="X:\\$name.mark" ONDREL_TEST_NOTIFY=${notify-} \
+    "$run" "X:\\$exe.exe" -fake_record "X:\\$name.rec" "$@" &
+  local pid=$!
+  "drive_$drive" "$name" "${exe##*\\}.exe" $pid
+  timeout 30 tail --pid=$pid -f /dev/null
+  if kill -0 $pid 2>/dev/null; then
+    fail "$name: the installer did not end"
+    wineserver -k </dev/null >/dev/null 2>&1
+  fi
+  wait $pid
+  local rc=$? restart=no setup=none query=none
+  if [ "$(driver wait 'Vormel安装' 4000)" = 'Vormel安装' ]; then
+    restart=yes
+    driver close 'Vormel安装' 5000
+  fi
+  if ! settle 60; then
+    restart=yes # it went on restarting unseen
+    wineserver -k </dev/null >/dev/null 2>&1
+  fi
+  [ -e "$work/$name.rec" ] && setup=ran
+  [ -e "$work/$name.mark" ] && query=ran
+  local boxes; boxes=$(boxes_seen "$name")
+  local got="exit $rc, boxes '$boxes', setup $setup, query $query, restart $restart"
+  local wanted="exit $want, boxes '$wantboxes', setup $wantsetup, query $wantquery, restart $wantrestart"
+  [ "$got" = "$wanted" ] && pass "$name: $got" || fail "$name: $got; wanted $wanted"
+}
+
+config_box='错误|读取neededSpace出错。'
+no_package='提示|服务器出错了！请稍后再试。'
+network='出错了|网络出现了问题！请再试一次。'
+exit_box='提示|真的要退出安装吗？'
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+notify=
+#    name                  exe          drive          exit boxes        setup query restart args
+road cfg_emb_switch        cfg_emb      none           100 "$config_box" none none  no      /verysilent
+road cfg_emb_file          cfg_emb_fs   none           100 "$config_box" none none  no
+road cfg_emb_windowed      cfg_emb      none           100 "$config_box" none none  no
+road cfg_bare_switch       cfg_bare     none           100 "$config_box" none none  no      /verysilent
+road cfg_bare_file         cfg_bare_fs  none           100 "$config_box" none none  no
+road cfg_bare_windowed     cfg_bare     none           100 "$config_box" none none  no
+road silent_no_package     upd          none           1   "$no_package" none ran   no      /verysilent
+road silent_main_broken    upd_broken   none           1   "$no_package" none none  no      /verysilent
+road onekey_main_broken    upd_broken   onekey         1   "$no_package" none none  yes
+notify="http://127.0.0.1:$closed_port/package.exe|00000000000000000000000000000000|1000"
+road silent_server_down    upd          none           1   "$network"    none ran   no      /verysilent
+notify=
+road enter_after_exit_box  emb          exit_box_cancel 0  "$exit_box"   none none  no      /path 'X:\games\fr'
+road enter_after_browser   emb          browser_enter  0   ''            none none  no      /path 'X:\games\fr'
+road pending_code_closed   emb_nosetup  pending_code   101 '提示|无法提取安装包' none none no
+mkdir -p "$work/games/fin"
+cp "$bin/tests/installer_pages/page_probe.exe" "$work/games/fin/Trolen.exe"
+road finish_page_closed    emb          finish_close   0   "$exit_box"   ran  none  no      /path 'X:\games\fin'
+[ ! -e "$work/games/fin/Trolen.exe.txt" ] || fail "finish_page_closed: the game was started"
+road typed_not_on_drive    emb          typed          0   ''            none none  no      /path 'X:\games\fr'
+road relaunch_hangul       '한글\emb'   none           0   ''            ran  none  no      \
+  -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel'
+exit $status
