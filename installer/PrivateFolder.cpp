@@ -18,6 +18,12 @@ struct LocalFreeTraits : ZeroIsEmpty {
 };
 using LocalMemory = Holder<HLOCAL, LocalFreeTraits>;
 
+struct FindCloseTraits {
+    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { FindClose(h); }
+};
+using FileSearch = Holder<HANDLE, FindCloseTraits>;
+
 // The SID of the user this process runs as, in its text form.
 bool currentUserSid(std::string& out)
 {
@@ -70,14 +76,13 @@ void PrivateFolder::remove()
     if (path_.empty())
         return;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    FileSearch search(FindFirstFileA((path_ + "*").c_str(), &found));
+    if (search.valid()) {
         do {
             // Not into folders: only what sits directly in ours is deleted.
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 DeleteFileA((path_ + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &found));
     }
     if (RemoveDirectoryA(path_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
         GetLastError() == ERROR_PATH_NOT_FOUND)

@@ -1,6 +1,6 @@
 #include "toolkit/ShownText.h"
 
-#include <vector>
+#include "toolkit/TextConversion.h"
 
 namespace {
 
@@ -10,15 +10,7 @@ constexpr UINT kTextCodePage = 936;
 
 std::wstring shownText(const char* text)
 {
-    if (!text || !*text)
-        return {};
-    const int n = MultiByteToWideChar(kTextCodePage, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::vector<wchar_t> buf(static_cast<size_t>(n));
-    if (MultiByteToWideChar(kTextCodePage, 0, text, -1, buf.data(), n) <= 0)
-        return {};
-    return std::wstring(buf.data());
+    return codePageToWide(kTextCodePage, text);
 }
 
 int showMessageBox(HWND owner, const char* text, const char* caption, UINT type)

@@ -6,19 +6,6 @@
 
 namespace {
 
-std::wstring toWide(UINT codePage, const char* text)
-{
-    if (!text)
-        return {};
-    int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::vector<wchar_t> buf(static_cast<size_t>(n));
-    if (MultiByteToWideChar(codePage, 0, text, -1, buf.data(), n) <= 0)
-        return {};
-    return std::wstring(buf.data());
-}
-
 std::string toNarrow(UINT codePage, const wchar_t* text)
 {
     if (!text)
@@ -34,7 +21,20 @@ std::string toNarrow(UINT codePage, const wchar_t* text)
 
 } // namespace
 
-std::wstring ansiToWide(const char* text) { return toWide(CP_THREAD_ACP, text); }
+std::wstring ansiToWide(const char* text) { return codePageToWide(CP_THREAD_ACP, text); }
 std::string wideToAnsi(const wchar_t* text) { return toNarrow(CP_THREAD_ACP, text); }
-std::wstring utf8ToWide(const char* text) { return toWide(CP_UTF8, text); }
+std::wstring utf8ToWide(const char* text) { return codePageToWide(CP_UTF8, text); }
 std::string wideToUtf8(const wchar_t* text) { return toNarrow(CP_UTF8, text); }
+
+std::wstring codePageToWide(unsigned codePage, const char* text)
+{
+    if (!text)
+        return {};
+    int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::vector<wchar_t> buf(static_cast<size_t>(n));
+    if (MultiByteToWideChar(codePage, 0, text, -1, buf.data(), n) <= 0)
+        return {};
+    return std::wstring(buf.data());
+}

@@ -11,3 +11,5 @@ std::string wideToAnsi(const wchar_t* text);
 std::wstring utf8ToWide(const char* text);
 // Wide text to UTF-8, for the script boundary and the log file.
 std::string wideToUtf8(const wchar_t* text);
+// Text in the given code page to wide text.
+std::wstring codePageToWide(unsigned codePage, const char* text);

@@ -160,18 +160,24 @@ int dialogKeys(DWORD ms, const std::wstring& keys)
         EnumWindows(visitDialog, reinterpret_cast<LPARAM>(&dialog));
         if (dialog)
             break;
-        if (GetTickCount64() > end)
+        if (GetTickCount64() > end) {
+            std::fprintf(stderr, "dialogkeys: no dialog\n");
             return 1;
+        }
         Sleep(50);
     }
-    Sleep(300); // the dialog takes its focus after it shows
+    // Keys go to the foreground window: on a loaded machine the dialog can
+    // take a while to become it after it shows.
+    for (int n = 0; n < 100 && GetForegroundWindow() != dialog; ++n) {
+        SetForegroundWindow(dialog);
+        Sleep(100);
+    }
+    Sleep(300); // and to give the focus to its control
     wchar_t caption[256] = {};
     GetWindowTextW(dialog, caption, 255);
     std::wstring text;
     EnumChildWindows(dialog, staticText, reinterpret_cast<LPARAM>(&text));
     printUtf8(std::wstring(caption) + L"|" + text);
-    SetForegroundWindow(dialog);
-    Sleep(200);
     for (size_t i = 0; i < keys.size(); ++i) {
         const WORD vk = keys[i] == L't' ? VK_TAB : keys[i] == L'e' ? VK_RETURN : 0;
         if (!vk)
@@ -180,8 +186,11 @@ int dialogKeys(DWORD ms, const std::wstring& keys)
         if (i + 1 == keys.size()) {
             for (int n = 0; n < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++n)
                 Sleep(50);
-            if (IsWindow(dialog) && IsWindowVisible(dialog))
-                return 1; // the key did not close it
+            if (IsWindow(dialog) && IsWindowVisible(dialog)) {
+                std::fprintf(stderr, "dialogkeys: the dialog stayed open (foreground %s)\n",
+                             GetForegroundWindow() == dialog ? "yes" : "no");
+                return 1;
+            }
             Sleep(200);
         }
         sendKey(vk, true);

@@ -46,7 +46,6 @@ iconv -f utf-8 -t gbk >"$work/config.json" <<'JSON'
 }
 JSON
 "$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || { fail "$tag: pack config"; exit 1; }
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
 "$run" 'X:\inst.exe' /path 'X:\games\cp' </dev/null &
 pid=$!

@@ -27,7 +27,6 @@ plant() { for n in "${names[@]}"; do cp "$apptools/planted.dll" "$1/$n.dll"; don
 markers() { (cd "$1" && ls -- *.loaded 2>/dev/null | paste -sd' '); }
 # Runs a program of the prefix with the planted names native first.
 planted=(env "WINEDLLOVERRIDES=$overrides" wine)
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
 # The static imports, against the DLLs that are known system DLLs on every
 # Windows from 7 on.

@@ -18,20 +18,12 @@ set -uo pipefail
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 trap 'stop_servers; cleanup' EXIT
 
-mkdir -p "$work/www"
-cp "$tools/fake_setup.exe" "$work/www/package.exe"
-start_nginx "$work/nginx" "$work/www" || exit 1
-base="http://127.0.0.1:$NGINX_PORT"
-md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
-size=$(stat -c %s "$work/www/package.exe")
-folder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
-folder=${folder%/}
+serve_test_package
 cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
 iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/config.json"
 cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
 "$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
 "$run" "$apptools/put_resource.exe" 'X:\inst.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 
 # PROBE=1: the window is sent a message every 10 ms from the Enter until the
 # setup runs or the window goes (answers in $work/$name.probe). FINISH_MS: how

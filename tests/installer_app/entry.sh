@@ -8,18 +8,8 @@
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
-pack() { # name [without-setup]
-  local exe="$work/$1.exe"
-  cp "$bin/installer/Ondrel.exe" "$exe"
-  iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$work/config.json"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON 'X:\config.json' || fail "$1: pack config"
-  if [ -z "${2:-}" ]; then
-    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$(echo "Z:$tools/fake_setup.exe" | tr / '\\')" ||
-      fail "$1: pack setup"
-  fi
-}
-pack inst
-pack bare without-setup
+pack_installer inst "$src/tests/installer_app/app_config.json"
+pack_installer bare "$src/tests/installer_app/app_config.json" without-setup
 # Records the box a run shows ("caption|text"), bounded.
 box_driver() { "$run" "$tools/msgbox_driver.exe" "X:\\$1.box" "${2:-30000}" "$3" & }
 box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null

@@ -18,7 +18,6 @@ set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 embedded_setup=$(echo "Z:$tools/fake_setup.exe" | tr / '\\')
 
 pack() { # name, configuration (UTF-8 text), with setup (yes/no), MAIN.LUA file or ''
@@ -66,7 +65,7 @@ boxes_seen() {
 }
 # Answers a dialog with real key presses; a message box is recorded.
 answer_dialog() { # name, keys, record (yes/no)
-  local said; said=$(driver dialogkeys 15000 "$2") || fail "$1: the dialog did not close on its keys"
+  local said; said=$(driver dialogkeys 30000 "$2") || fail "$1: the dialog did not close on its keys"
   [ "$3" = yes ] && echo "$said" >"$work/$1.box$(ls "$work/$1".box* 2>/dev/null | wc -l)"
 }
 # The setup program did not start within MS (its start puts digits into

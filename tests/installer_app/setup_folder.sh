@@ -10,12 +10,7 @@
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
-cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$work/config.json"
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' SETUP.EXE "$(echo "Z:$tools/fake_setup.exe" | tr / '\\')" ||
-  fail "pack setup"
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
+pack_installer inst "$src/tests/installer_app/app_config.json"
 box_driver() { "$run" "$tools/msgbox_driver.exe" "X:\\$1.box" 30000 inst.exe & }
 box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null
 temp=$("$run" winepath -u 'C:\users\root\Temp' 2>/dev/null | tr -d '\r')

@@ -21,16 +21,8 @@ stop_update_server() {
 }
 trap 'stop_update_server; stop_servers; cleanup' EXIT
 
-mkdir -p "$work/www"
-cp "$tools/fake_setup.exe" "$work/www/package.exe"
-start_nginx "$work/nginx" "$work/www" || exit 1
-base="http://127.0.0.1:$NGINX_PORT"
-md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
-size=$(stat -c %s "$work/www/package.exe")
 # Until an install has recorded X:\games\road, the package goes to drive C:.
-folder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
-folder=${folder%/}
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
+serve_test_package
 memory() { "$run" "$apptools/memory_probe.exe" 'Vormel安装' | tr -d '\r'; }
 
 # start_update_server MODE: the one behaviour on the loopback template's port.

@@ -9,12 +9,7 @@
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
-cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$work/config.json"
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' SETUP.EXE "$(echo "Z:$tools/fake_setup.exe" | tr / '\\')" ||
-  fail "pack setup"
-driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
+pack_installer inst "$src/tests/installer_app/app_config.json"
 
 wizard_case() { # name, path the setup must get, forward steps...
   local name=$1 path=$2; shift 2
