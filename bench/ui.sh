@@ -113,7 +113,9 @@ run_installer() { # name measure
   rm -rf "$work/troleninstall" "$cfolder" "$work/$name.rec"
   "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" -installPath 'X:\games\bench' >"$work/$name.out" 2>&1 &
   pid=$!
-  [ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || { echo "no window"; return 1; }
+  if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then
+    echo "no window"; wineserver -k; wait $pid; return 1
+  fi
   driver answers 'Vormel安装' 900000 >"$work/$name.probe" &
   prober=$!
   driver enter 'Vormel安装'
@@ -125,6 +127,7 @@ run_installer() { # name measure
     timeout 3 tail --pid=$pid -f /dev/null && break
   done
   timeout 60 tail --pid=$pid -f /dev/null
+  kill -0 $pid 2>/dev/null && { echo "the installer did not end"; wineserver -k; }
   wait $pid
   settle 30
   [ -s "$work/$name.rec" ] && ran=yes || ran=NO

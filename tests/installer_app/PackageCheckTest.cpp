@@ -155,6 +155,7 @@ TEST_F(PackageCheck, VerificationGoneMidwayHoldsNothing)
     {
         PackageVerification check(path_, kAbc, window.hwnd, WM_PACKAGE_CHECKED);
         window.reportsWithin(100, true);
+        EXPECT_FALSE(check.finished()); // still hashing when it goes
     }
     EXPECT_TRUE(writable());
 }

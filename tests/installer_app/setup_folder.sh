@@ -74,6 +74,7 @@ timeout 30 bash -c "until ls '$tavi'/*-*/SETUP.EXE >/dev/null 2>&1; do sleep 0.1
   fail "closed: nothing was extracted"
 driver close 'Vormel安装' 5000
 timeout 60 tail --pid=$pid -f /dev/null
+if kill -0 $pid 2>/dev/null; then fail "closed: the installer did not end"; wineserver -k; fi
 wait $pid; rc=$?
 settle 30
 [ $rc -eq 0 ] && [ -z "$(leftovers)" ] && pass "closed: 0, nothing left" ||

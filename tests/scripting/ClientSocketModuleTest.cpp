@@ -129,7 +129,7 @@ TEST(ClientSocketModule, ConnectBoundCoversTheNameResolution)
         const char* peer;
         bool connects;
     } cases[] = {
-        {INFINITE, "ECHO", false},
+        {20000, "ECHO", false}, // "never" for the bound; a lost bound fails instead of hanging
         {2000, "BLACKHOLE", false},
         {1000, "ECHO", true},
     };
