@@ -9,6 +9,7 @@
 #include "packer/ResourceNames.h"
 #include "packer/ResourceUpdate.h"
 #include "packer/ResourceWriters.h"
+#include "platform/FullPath.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -42,18 +43,6 @@ std::wstring widen(const std::string& text)
     return wide;
 }
 
-std::wstring fullPath(const std::string& path)
-{
-    std::wstring wide = widen(path);
-    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0)
-        return std::wstring();
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
-    full.resize(n);
-    return full;
-}
-
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
     KernelHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -66,7 +55,7 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 // a link).
 bool sameFile(const std::string& a, const std::string& b)
 {
-    std::wstring fa = fullPath(a), fb = fullPath(b);
+    std::wstring fa = fullPath(widen(a).c_str()), fb = fullPath(widen(b).c_str());
     if (!fa.empty() && CompareStringOrdinal(fa.c_str(), int(fa.size()), fb.c_str(),
                                             int(fb.size()), TRUE) == CSTR_EQUAL)
         return true;

@@ -4,6 +4,8 @@
 #include "handles/ModuleHandle.h"
 #include "packer/PackerLimits.h"
 #include "packer/PackerMessages.h"
+#include "platform/DllSearch.h"
+#include "toolkit/TextConversion.h"
 
 #include <windows.h>
 
@@ -108,8 +110,7 @@ bool WriteIconResources(const std::string& path, HANDLE update, std::vector<Icon
 
 std::vector<uint8_t> readIconGroup(const std::string& modulePath)
 {
-    ModuleHandle module(LoadLibraryExA(modulePath.c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
+    ModuleHandle module(loadFileAsData(codePageToWide(CP_ACP, modulePath.c_str()).c_str()));
     if (!module)
         return {};
     HRSRC found = FindResourceA(module.get(), MAKEINTRESOURCEA(kIconGroupId), MAKEINTRESOURCEA(14));

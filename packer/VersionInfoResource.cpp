@@ -5,6 +5,8 @@
 #include "handles/ModuleHandle.h"
 #include "packer/ResourceUpdate.h"
 #include "packer/VersionInfoBuffer.h"
+#include "platform/DllSearch.h"
+#include "toolkit/TextConversion.h"
 
 #include <windows.h>
 
@@ -53,8 +55,7 @@ CVersionInfo::CVersionInfo(const std::string& path)
 
 bool CVersionInfo::ReadResource(const std::string& path, CVersionInfoBuffer& buffer)
 {
-    ModuleHandle module(LoadLibraryExA(path.c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
+    ModuleHandle module(loadFileAsData(codePageToWide(CP_ACP, path.c_str()).c_str()));
     if (!module)
         return false;
     FirstFound name{this};

@@ -1,5 +1,7 @@
 #include "platform/DllSearch.h"
 
+#include "platform/FullPath.h"
+
 #include <string>
 
 
@@ -53,6 +55,14 @@ HMODULE loadSystemLibrary(const char* name)
     if (n == 0 || n >= MAX_PATH)
         return nullptr;
     return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}
+
+HMODULE loadFileAsData(const wchar_t* path)
+{
+    const std::wstring full = fullPath(path);
+    if (full.empty())
+        return nullptr;
+    return LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES);
 }
 
 void bindDelayedImports(const ImgDelayDescr* descriptor)

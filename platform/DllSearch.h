@@ -16,6 +16,12 @@ void restrictDllSearch();
 // store where an activation context says so); null when it is not there.
 HMODULE loadSystemLibrary(const char* name);
 
+// Loads a file as data (its resources only; nothing of it runs or binds) by
+// its full path. With the search limited, Windows would look for a relative
+// name in the system folder alone: a relative name is taken from the current
+// folder instead. Null when it cannot be loaded.
+HMODULE loadFileAsData(const wchar_t* path);
+
 // Limits the search and binds every function of one delay-loaded DLL (its
 // descriptor from the delay-import library) at once, from the system folder.
 // Run before anything else by the start-up code generated for each such DLL.
