@@ -169,6 +169,12 @@ void Updater::Impl::startFlow()
 
 void Updater::Impl::startSetup(InstallMode mode)
 {
+    // The player may be about to leave: nothing may start behind the box.
+    if (exitAsked) {
+        startHeld = true;
+        heldMode = mode;
+        return;
+    }
     InstallManager& manager = InstallManager::instance();
     const std::string title = notifyTitle();
     if (HWND w = window())
@@ -354,9 +360,11 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         r.onPackageChecked();
         break;
     // A dialog closes on the key's press, and the release then comes here:
-    // only a release whose press came here too is the player's Enter.
+    // only a release whose press came here too is the player's Enter. A
+    // repeat (bit 30: the key was already down) is a press held from
+    // elsewhere, such as the one that started this program.
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
+        if (wParam == VK_RETURN && !(lParam & (LPARAM(1) << 30)))
             r.enterPressed = true;
         break;
     case WM_KEYUP:
@@ -383,6 +391,27 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         break;
     }
     return 0;
+}
+
+void Updater::requestClose()
+{
+    const HWND w = impl_ ? impl_->window() : nullptr;
+    if (!w) {
+        StandardWidget::requestClose();
+        return;
+    }
+    impl_->exitAsked = true;
+    StandardWidget::requestClose();
+    // Still here when the player stayed: this object lives while its
+    // window handles the click that asked.
+    if (!IsWindow(w))
+        return;
+    impl_->exitAsked = false;
+    // A box that an ending run's quit message closed is no "stay".
+    if (impl_->startHeld && !quitPending()) {
+        impl_->startHeld = false;
+        impl_->startSetup(impl_->heldMode);
+    }
 }
 
 void Updater::show()

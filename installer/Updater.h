@@ -21,6 +21,10 @@ public:
     LRESULT onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
     // Shows the window only while it is marked visible (never when silent).
     void show() override;
+    // The exit question. While it is open the setup program is not started:
+    // a start that came due waits for the answer and is dropped when the
+    // window closes.
+    void requestClose() override;
 
     // The flow's record (installer/UpdaterImpl.h).
     class Impl;

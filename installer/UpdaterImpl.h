@@ -74,6 +74,10 @@ public:
     std::unique_ptr<PackageVerification> verification;
     // The Enter key went down in this window: its release may act.
     bool enterPressed = false;
+    // The exit question is open; a setup start that came due meanwhile.
+    bool exitAsked = false;
+    bool startHeld = false;
+    InstallMode heldMode = MODE_ONE_KEY;
     // Held from the MD5 check on: nobody can change the verified package
     // before (or while) it runs.
     KernelHandle packageGuard;

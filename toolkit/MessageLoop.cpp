@@ -56,3 +56,8 @@ void postQuit(int code)
     }
     PostQuitMessage(firstQuitCode);
 }
+
+bool quitPending()
+{
+    return quitPosted;
+}

@@ -10,3 +10,7 @@ int runMessageLoop();
 // after a failure was posted (a toolkit window posts 0) cannot turn the exit
 // code into 0. UI thread only.
 void postQuit(int code);
+
+// True from the first postQuit until runMessageLoop has ended: the run is
+// on its way out and nothing new should start.
+bool quitPending();

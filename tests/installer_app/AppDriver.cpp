@@ -4,6 +4,8 @@
 //   longer TITLE MS  like wait, for a title that goes on after TITLE
 //   enter TITLE [X Y]  posts the Enter key's press and release to it, and
 //                    with X Y a left click there right after
+//   heldenter TITLE  posts what a held Enter brings that went down elsewhere:
+//                    repeated presses (bit 30 set: already down), the release
 //   dialogkeys MS KEYS  waits for a visible dialog ("#32770"), brings it to
 //                    the front and types KEYS through the keyboard input
 //                    ("t" Tab, "e" Enter); the release of the last key
@@ -211,7 +213,7 @@ int wmain(int argc, wchar_t** argv)
     if (std::wstring(argv[1]) == L"dialogkeys")
         return argc > 3 ? dialogKeys(static_cast<DWORD>(_wtoi(argv[2])), argv[3]) : 2;
     const std::wstring command = argv[1], prefix = argv[2];
-    const bool click = command == L"click" || command == L"enter";
+    const bool click = command == L"click" || command == L"enter" || command == L"heldenter";
     const bool settext = command == L"settext";
     const DWORD ms = argc > 3 && !click && !settext ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
     std::wstring title;
@@ -221,8 +223,12 @@ int wmain(int argc, wchar_t** argv)
     HWND w = waitFor(prefix, ms, &title);
     if (!w)
         return 1;
-    const bool enter = command == L"enter";
-    if (enter) {
+    const bool enter = command == L"enter" || command == L"heldenter";
+    if (command == L"heldenter") {
+        for (int i = 0; i < 3; ++i)
+            PostMessageW(w, WM_KEYDOWN, VK_RETURN, 0x40000001);
+        PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
+    } else if (enter) {
         PostMessageW(w, WM_KEYDOWN, VK_RETURN, 0x00000001);
         PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
     }

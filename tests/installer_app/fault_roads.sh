@@ -13,7 +13,11 @@
 #     also when the frame is closed afterwards;
 #   - the finish page can be closed: exit 0 and the game is not started;
 #   - typed folders that are not on a drive do not let the install start;
-#   - the elevated relaunch works from a folder outside the code page.
+#   - the elevated relaunch works from a folder outside the code page;
+#   - an Enter held from elsewhere (repeated presses, then the release)
+#     presses nothing on the welcome and the option page; a fresh one does;
+#   - while the exit box is open the end of a large extraction starts
+#     nothing: "确定" ends without the setup program, "取消" goes on with it;
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
@@ -45,6 +49,15 @@ pack upd "{$good, \"installerInRes\": false}" no "$fault_main"
 pack upd_broken "{$good, \"installerInRes\": false}" no "$work/broken_main.lua"
 pack emb "{$good, \"installerInRes\": true}" yes ''
 pack emb_nosetup "{$good, \"installerInRes\": true}" no ''
+# The test setup program with a sparse tail: its extraction takes a while.
+big_size=$((256 << 20))
+cp "$tools/fake_setup.exe" "$work/big_setup.exe"
+truncate -s $big_size "$work/big_setup.exe"
+pack emb_large "{$good, \"installerInRes\": true}" no ''
+"$run" "$tools/update_resource.exe" 'X:\emb_large.exe' SETUP.EXE 'X:\big_setup.exe' || fail "emb_large: pack setup"
+rm -f "$work/big_setup.exe"
+tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
+tavi=${tavi%/}
 mkdir -p "$work/한글"
 cp "$work/emb.exe" "$work/한글/emb.exe"
 
@@ -110,6 +123,36 @@ drive_finish_close() { # the close button of the finish page, confirmed
     "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
   done
 }
+# Clicks "完成安装" (241, 406, 177 x 43) once the setup has started, until
+# the run has ended.
+finish_by_button() { # name, pid
+  driver longer 'Vormel安装' 60000 >/dev/null || { fail "$1: the setup did not start"; return; }
+  local i
+  for i in $(seq 20); do
+    driver click 'Vormel安装' 329 427
+    timeout 3 tail --pid="$2" -f /dev/null && return
+  done
+}
+held_enter() { # name, pid: the held Enter presses nothing, a fresh one installs
+  driver heldenter 'Vormel安装'
+  no_setup_for "$1" 3000
+  driver enter 'Vormel安装'
+  finish_by_button "$1" "$2"
+}
+drive_held_welcome() { window "$1" && held_enter "$1" "$3"; }
+drive_held_options() { window "$1" && driver click 'Vormel安装' 586 415 && pause && held_enter "$1" "$3"; }
+# The one-key install and the exit box at once; the box is answered with
+# KEYS once the whole setup program is written and the start did not come.
+exit_during_extraction() { # name, pid, keys
+  window "$1" || return
+  driver enter 'Vormel安装' 637 15
+  timeout 60 bash -c "until find '$tavi' -mindepth 2 -maxdepth 2 -name SETUP.EXE -size ${big_size}c \
+    -newer '$work/$1.start' | grep -q .; do sleep 0.1; done" || fail "$1: the extraction did not end"
+  no_setup_for "$1" 3000
+  answer_dialog "$1" "$3" yes
+}
+drive_exit_ok() { exit_during_extraction "$1" "$3" e && collect_boxes "$1" "$2" "$3" 1; }
+drive_exit_cancel() { exit_during_extraction "$1" "$3" te && finish_by_button "$1" "$3"; }
 drive_typed() { # folders not on a drive, then Enter on the option page
   window "$1" || return
   driver click 'Vormel安装' 586 415; pause
@@ -130,6 +173,7 @@ road() { # name, exe, drive, exit code, boxes, setup, query, restart, args...
   shift 8
   [[ $name =~ ${ONDREL_FAULT_ROADS:-.} ]] || return 0
   rm -f "$work/$name".*
+  touch "$work/$name.start"
   ONDREL_TEST_MARK="X:\\$name.mark" ONDREL_TEST_NOTIFY=${notify-} \
     "$run" "X:\\$exe.exe" -fake_record "X:\\$name.rec" "$@" &
   local pid=$!
@@ -185,6 +229,10 @@ cp "$bin/tests/installer_pages/page_probe.exe" "$work/games/fin/Trolen.exe"
 road finish_page_closed    emb          finish_close   0   "$exit_box"   ran  none  no      /path 'X:\games\fin'
 [ ! -e "$work/games/fin/Trolen.exe.txt" ] || fail "finish_page_closed: the game was started"
 road typed_not_on_drive    emb          typed          0   ''            none none  no      /path 'X:\games\fr'
+road held_enter_welcome    emb          held_welcome   0   ''            ran  none  no      /path 'X:\games\hw'
+road held_enter_options    emb          held_options   0   ''            ran  none  no      /path 'X:\games\ho'
+road exit_box_extracted_ok emb_large    exit_ok        0   "$exit_box"   none none  no      /path 'X:\games\xo'
+road exit_box_extracted_cancel emb_large exit_cancel   0   "$exit_box"   ran  none  no      /path 'X:\games\xc'
 road relaunch_hangul       '한글\emb'   none           0   ''            ran  none  no      \
   -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel'
 exit $status
