@@ -1,13 +1,30 @@
-// Process exit codes of the installer. A retired number is never reused.
+// Process exit codes of the installer and the roads that end with each. Each
+// road posts its code with postQuit and the process returns from WinMain:
+// the first code posted is the one it ends with. A retired number is never
+// reused.
 #pragma once
 
 enum ExitCode : int {
+    // The finish page's button; the window closed (the exit box confirmed,
+    // also on the finish page); a silent install that succeeded; the setup
+    // program's exit code could not be read; a start without administrator
+    // rights, once it has asked for the elevated relaunch.
     EXIT_FINISHED = 0,
-    EXIT_RESTART = 1,           // restarts itself, or stops after a damaged download
-    EXIT_CONFIG_ERROR = 100,    // reading the configuration or choosing the path failed
-    EXIT_EXTRACT_FAILED = 101,  // extracting the embedded setup program failed
-    EXIT_LAUNCH_FAILED = 102,   // creating the setup program's process failed
-    EXIT_SETUP_FAILED = 103,    // the setup program ended with a code other than 0
-    EXIT_ALREADY_RUNNING = 104, // another instance holds the single-instance mutex
-    EXIT_LOOP_FAILED = -1,      // the message loop failed to fetch a message
+    // The update road failed (no package, a "main.lua" that cannot run, a
+    // failed download): a windowed run restarts itself, a silent one ends;
+    // a damaged download ends the run.
+    EXIT_RESTART = 1,
+    // The configuration could not be read or no install path was chosen;
+    // when a switch read it, before the single-instance check.
+    EXIT_CONFIG_ERROR = 100,
+    // Extracting the embedded setup program failed.
+    EXIT_EXTRACT_FAILED = 101,
+    // Creating the setup program's process failed.
+    EXIT_LAUNCH_FAILED = 102,
+    // The setup program ended with a code other than 0.
+    EXIT_SETUP_FAILED = 103,
+    // Another instance holds the single-instance mutex (never silent).
+    EXIT_ALREADY_RUNNING = 104,
+    // The message loop failed to fetch a message.
+    EXIT_LOOP_FAILED = -1,
 };

@@ -1,8 +1,10 @@
 #include "installer/FinishPage.h"
 
 #include "handles/KernelHandle.h"
+#include "installer/ExitCodes.h"
 #include "installer/InstallManager.h"
 #include "toolkit/Event.h"
+#include "toolkit/MessageLoop.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviWidgetImpl.h"
@@ -64,7 +66,7 @@ void FinishPage::Impl::actionPerformed(const char* command)
         return;
     if (!InstallManager::instance().parentNotifyWindow())
         startGame();
-    PostMessageA(nullptr, WM_QUIT, 0, 0);
+    postQuit(EXIT_FINISHED);
 }
 
 FinishPage::FinishPage(int width, int height) : Panel(0, width, height), impl_(std::make_unique<Impl>(this))

@@ -26,23 +26,38 @@
 
 namespace {
 
+struct Switches {
+    bool silent = false;
+    bool configRead = false; // a switch built the InstallManager
+};
+
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
 // scanned too, as any other argument.
-bool scanSwitches()
+Switches scanSwitches()
 {
-    bool silent = false;
+    Switches found;
     for (int i = 1; i < __argc; ++i) {
         const char* arg = __argv[i];
         if (!arg)
             continue;
         if (lstrcmpiA(arg, "/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
-            silent = true;
+            found.silent = found.configRead = true;
         } else if (lstrcmpiA(arg, "/path") == 0 && i + 1 < __argc) {
             InstallManager::instance().setCommandLinePath(__argv[i + 1]);
+            found.configRead = true;
         }
     }
-    return silent;
+    return found;
+}
+
+// Every end of the run takes its code through the quit message, also one
+// before the window exists: the first code posted is the exit code, and the
+// process ends by returning, past every destructor.
+int endRun(int code)
+{
+    postQuit(code);
+    return runMessageLoop();
 }
 
 } // namespace
@@ -55,13 +70,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         // Rebuilt from the parsed arguments, each quoted, rather than the raw
         // text: the elevated process gets exactly the strings this one got.
         relaunchAsAdmin(relaunchParameters(__argc, __argv).c_str());
-        ExitProcess(EXIT_FINISHED);
+        return endRun(EXIT_FINISHED);
     }
 
-    const bool silent = scanSwitches();
-    if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
+    const Switches switches = scanSwitches();
+    // A broken configuration that a switch has read ends the run with its
+    // own code before another installer is looked for (whose box would also
+    // meet the quit message already posted).
+    if (switches.configRead && InstallManager::instance().configFailed())
+        return endRun(EXIT_CONFIG_ERROR);
+    if (!switches.silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
         showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
-        return EXIT_ALREADY_RUNNING;
+        return endRun(EXIT_ALREADY_RUNNING);
     }
 
     srand(GetTickCount() ^ static_cast<unsigned>(time(nullptr)));
@@ -80,7 +100,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // After a configuration error nothing may start: no extraction, no
     // query, no setup program. The box has shown; the code is the error's.
     if (InstallManager::instance().configFailed())
-        return EXIT_CONFIG_ERROR;
+        return endRun(EXIT_CONFIG_ERROR);
 
     Updater* window;
     {

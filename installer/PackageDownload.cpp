@@ -7,6 +7,7 @@
 #include "installer/MD5Checksum.h"
 #include "installer/MD5Match.h"
 #include "installer/SingleInstance.h"
+#include "toolkit/MessageLoop.h"
 #include "toolkit/TextConversion.h"
 
 #include <cctype>
@@ -73,7 +74,6 @@ void restartInstaller()
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     // The name is freed before the new instance looks for it.
     releaseSingleInstanceMutex();
-    Sleep(50);
     if (n != 0 && n < path.size()) {
         // The path alone, quoted: the new instance gets no arguments.
         std::wstring line = L"\"" + std::wstring(path.data(), n) + L"\"";
@@ -85,5 +85,7 @@ void restartInstaller()
             CloseHandle(info.hProcess);
         }
     }
-    ExitProcess(EXIT_RESTART);
+    // The new instance is on its way at once; this one ends through its
+    // loop, so that what it holds is let go on the way out.
+    postQuit(EXIT_RESTART);
 }

@@ -53,5 +53,6 @@ bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, Ke
                    std::wstring& computed, const std::atomic<bool>* stop = nullptr);
 
 // Frees the single-instance mutex, starts this program again without any
-// argument and ends this process with exit code 1.
-[[noreturn]] void restartInstaller();
+// argument and posts the end of this run with exit code 1: the caller
+// returns, and the process ends through its message loop.
+void restartInstaller();

@@ -43,12 +43,14 @@ bool enabled(const TaviButton* button)
 }
 
 // A silent run was started by someone who waits for its exit code: after a
-// failed update it ends instead of coming back as a visible wizard.
-[[noreturn]] void restartUnlessSilent()
+// failed update it ends instead of coming back as a visible wizard. Either
+// way the end is posted; the caller returns.
+void restartUnlessSilent()
 {
     if (InstallManager::instance().getConfig().silentInstall)
-        ExitProcess(EXIT_RESTART);
-    restartInstaller();
+        postQuit(EXIT_RESTART);
+    else
+        restartInstaller();
 }
 
 } // namespace
@@ -237,8 +239,10 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     InstallManager& manager = InstallManager::instance();
     if (manager.state != STATE_QUERYING)
         return;
-    if (!payload.url || !*payload.url)
+    if (!payload.url || !*payload.url) {
         onNoPackage();
+        return;
+    }
     const char* md5 = payload.md5 ? payload.md5 : "";
     url = ansiToWide(payload.url);
     expectedMD5 = ansiToWide(md5);
@@ -260,6 +264,7 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     if (!downloadComplete(downloaded, total)) {
         showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
         restartUnlessSilent();
+        return;
     }
     if (manager.state != STATE_DOWNLOADING || !download)
         return;
@@ -293,7 +298,7 @@ void Updater::Impl::onPackageChecked()
                               L"\r\n Hash expected = " + expectedMD5 + L"\r\n Hash caled    = " + computed +
                               L"\r\n url = " + url;
     MessageBoxW(window(), text.c_str(), L"出错了", MB_OK | MB_ICONERROR);
-    ExitProcess(EXIT_RESTART);
+    postQuit(EXIT_RESTART);
 }
 
 void Updater::Impl::onEnterKey()

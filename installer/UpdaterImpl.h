@@ -40,8 +40,10 @@ public:
 
     // The update query's answer; only while querying.
     void onNotify(const NotifyPayload& payload);
-    // The update road found no package (or could not ask for one).
-    [[noreturn]] void onNoPackage();
+    // The update road found no package (or could not ask for one): the end
+    // of the run is posted (a windowed one restarts). The flow goes no
+    // further.
+    void onNoPackage();
     void onDownloadFinished(std::int64_t downloaded, std::int64_t total);
     // The check that a complete download started has ended.
     void onPackageChecked();

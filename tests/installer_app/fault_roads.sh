@@ -12,12 +12,16 @@
 #   - a failure code posted while the exit box is open is the exit code,
 #     also when the frame is closed afterwards;
 #   - the finish page can be closed: exit 0 and the game is not started;
+#     its button starts the game and ends with 0;
 #   - typed folders that are not on a drive do not let the install start;
 #   - the elevated relaunch works from a folder outside the code page;
 #   - an Enter held from elsewhere (repeated presses, then the release)
 #     presses nothing on the welcome and the option page; a fresh one does;
 #   - while the exit box is open the end of a large extraction starts
 #     nothing: "确定" ends without the setup program, "取消" goes on with it;
+#   - a configuration that "/path" found broken ends with 100 and no other
+#     box, also while another installer runs;
+#   - a failed download restarts a windowed installer, which ends with 1.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
@@ -133,6 +137,7 @@ finish_by_button() { # name, pid
     timeout 3 tail --pid="$2" -f /dev/null && return
   done
 }
+drive_finish_button() { window "$1" && driver enter 'Vormel安装' && finish_by_button "$1" "$3"; }
 held_enter() { # name, pid: the held Enter presses nothing, a fresh one installs
   driver heldenter 'Vormel安装'
   no_setup_for "$1" 3000
@@ -153,6 +158,17 @@ exit_during_extraction() { # name, pid, keys
 }
 drive_exit_ok() { exit_during_extraction "$1" "$3" e && collect_boxes "$1" "$2" "$3" 1; }
 drive_exit_cancel() { exit_during_extraction "$1" "$3" te && finish_by_button "$1" "$3"; }
+# Another installer of the game, its window up: it holds the mutex.
+start_holder() {
+  "$run" 'X:\emb.exe' /path 'X:\games\holder' &
+  holder=$!
+  window holder
+}
+drive_beside_holder() {
+  collect_boxes "$1" "$2" "$3"
+  driver close 'Vormel安装' 5000
+  timeout 30 tail --pid=$holder -f /dev/null || fail "$1: the other installer did not end"
+}
 drive_typed() { # folders not on a drive, then Enter on the option page
   window "$1" || return
   driver click 'Vormel安装' 586 415; pause
@@ -174,6 +190,7 @@ road() { # name, exe, drive, exit code, boxes, setup, query, restart, args...
   [[ $name =~ ${ONDREL_FAULT_ROADS:-.} ]] || return 0
   rm -f "$work/$name".*
   touch "$work/$name.start"
+  [ -z "${before:-}" ] || "$before"
   ONDREL_TEST_MARK="X:\\$name.mark" ONDREL_TEST_NOTIFY=${notify-} \
     "$run" "X:\\$exe.exe" -fake_record "X:\\$name.rec" "$@" &
   local pid=$!
@@ -220,7 +237,10 @@ road silent_main_broken    upd_broken   none           1   "$no_package" none no
 road onekey_main_broken    upd_broken   onekey         1   "$no_package" none none  yes
 notify="http://127.0.0.1:$closed_port/package.exe|00000000000000000000000000000000|1000"
 road silent_server_down    upd          none           1   "$network"    none ran   no      /verysilent
+road onekey_server_down    upd          onekey         1   "$network"    none ran   yes
 notify=
+before=start_holder \
+road cfg_path_beside_other cfg_emb      beside_holder  100 "$config_box" none none  no      /path 'X:\games\cfg'
 road enter_after_exit_box  emb          exit_box_cancel 0  "$exit_box"   none none  no      /path 'X:\games\fr'
 road enter_after_browser   emb          browser_enter  0   ''            none none  no      /path 'X:\games\fr'
 road pending_code_closed   emb_nosetup  pending_code   101 '提示|无法提取安装包' none none no
@@ -228,6 +248,11 @@ mkdir -p "$work/games/fin"
 cp "$bin/tests/installer_pages/page_probe.exe" "$work/games/fin/Trolen.exe"
 road finish_page_closed    emb          finish_close   0   "$exit_box"   ran  none  no      /path 'X:\games\fin'
 [ ! -e "$work/games/fin/Trolen.exe.txt" ] || fail "finish_page_closed: the game was started"
+mkdir -p "$work/games/fin2"
+cp "$bin/tests/installer_pages/page_probe.exe" "$work/games/fin2/Trolen.exe"
+road finish_page_button    emb          finish_button  0   ''            ran  none  no      /path 'X:\games\fin2'
+timeout 30 bash -c "until [ -e '$work/games/fin2/Trolen.exe.txt' ]; do sleep 0.1; done" ||
+  fail "finish_page_button: the game was not started"
 road typed_not_on_drive    emb          typed          0   ''            none none  no      /path 'X:\games\fr'
 road held_enter_welcome    emb          held_welcome   0   ''            ran  none  no      /path 'X:\games\hw'
 road held_enter_options    emb          held_options   0   ''            ran  none  no      /path 'X:\games\ho'
