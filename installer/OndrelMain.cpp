@@ -53,7 +53,7 @@ Switches scanSwitches()
 
 // Every end of the run takes its code through the quit message, also one
 // before the window exists: the first code posted is the exit code, and the
-// process ends by returning, past every destructor.
+// process ends by returning, so that every destructor runs.
 int endRun(int code)
 {
     postQuit(code);
