@@ -17,13 +17,16 @@
 #   - the elevated relaunch works from a folder outside the code page;
 #   - an Enter held from elsewhere (repeated presses, then the release)
 #     presses nothing on the welcome and the option page; a fresh one does;
-#   - while the exit box is open the end of a large extraction starts
-#     nothing: "确定" ends without the setup program, "取消" goes on with it;
+#   - while the exit box is open the end of a large extraction, or of the
+#     downloaded package's check, starts nothing: "确定" ends without the
+#     setup program, "取消" goes on with it;
 #   - a configuration that "/path" found broken ends with 100 and no other
 #     box, also while another installer runs;
 #   - a failed download restarts a windowed installer, which ends with 1.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
+. "$src/tests/download/servers.sh"
+trap 'stop_servers; cleanup' EXIT
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 
 embedded_setup=$(echo "Z:$tools/fake_setup.exe" | tr / '\\')
@@ -158,6 +161,16 @@ exit_during_extraction() { # name, pid, keys
 }
 drive_exit_ok() { exit_during_extraction "$1" "$3" e && collect_boxes "$1" "$2" "$3" 1; }
 drive_exit_cancel() { exit_during_extraction "$1" "$3" te && finish_by_button "$1" "$3"; }
+# The same on the update road: the small package's download and check end
+# while the box is open.
+exit_during_check() { # name, keys
+  window "$1" || return
+  driver enter 'Vormel安装' 637 15
+  no_setup_for "$1" 5000
+  answer_dialog "$1" "$2" yes
+}
+drive_checked_ok() { exit_during_check "$1" e && collect_boxes "$1" "$2" "$3" 1; }
+drive_checked_cancel() { exit_during_check "$1" te && finish_by_button "$1" "$3"; }
 # Another installer of the game, its window up: it holds the mutex.
 start_holder() {
   "$run" 'X:\emb.exe' /path 'X:\games\holder' &
@@ -251,13 +264,20 @@ road finish_page_closed    emb          finish_close   0   "$exit_box"   ran  no
 mkdir -p "$work/games/fin2"
 cp "$bin/tests/installer_pages/page_probe.exe" "$work/games/fin2/Trolen.exe"
 road finish_page_button    emb          finish_button  0   ''            ran  none  no      /path 'X:\games\fin2'
-timeout 30 bash -c "until [ -e '$work/games/fin2/Trolen.exe.txt' ]; do sleep 0.1; done" ||
-  fail "finish_page_button: the game was not started"
+if [[ finish_page_button =~ ${ONDREL_FAULT_ROADS:-.} ]]; then
+  timeout 30 bash -c "until [ -e '$work/games/fin2/Trolen.exe.txt' ]; do sleep 0.1; done" ||
+    fail "finish_page_button: the game was not started"
+fi
 road typed_not_on_drive    emb          typed          0   ''            none none  no      /path 'X:\games\fr'
 road held_enter_welcome    emb          held_welcome   0   ''            ran  none  no      /path 'X:\games\hw'
 road held_enter_options    emb          held_options   0   ''            ran  none  no      /path 'X:\games\ho'
 road exit_box_extracted_ok emb_large    exit_ok        0   "$exit_box"   none none  no      /path 'X:\games\xo'
 road exit_box_extracted_cancel emb_large exit_cancel   0   "$exit_box"   ran  none  no      /path 'X:\games\xc'
+serve_test_package
+notify="$base/package.exe|$md5|$size"
+road exit_box_checked_ok   upd          checked_ok     0   "$exit_box"   none ran   no      /path 'X:\games\co'
+road exit_box_checked_cancel upd        checked_cancel 0   "$exit_box"   ran  ran   no      /path 'X:\games\cc'
+notify=
 road relaunch_hangul       '한글\emb'   none           0   ''            ran  none  no      \
   -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel'
 exit $status
