@@ -24,6 +24,8 @@
 // app_driver codepage: prints the system's ANSI code page.
 // app_driver locale: prints the system's ANSI code page and the user's
 //   locale (hexadecimal), such as "936 0409".
+// app_driver (no arguments): stands in for the program a link opens; writes
+//   its own full path (UTF-8) into that path + ".txt" and ends.
 // app_driver parent TITLE MS FILE: a window titled TITLE (shown small in a
 //   corner) that writes each setup progress message it gets ("done total",
 //   one a line) to FILE and ends once done reaches total, or after MS.
@@ -266,6 +268,23 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 2 && std::wstring(argv[1]) == L"codepage") {
         std::printf("%u\n", GetACP());
+        return 0;
+    }
+    if (argc == 1) {
+        wchar_t self[MAX_PATH] = {};
+        const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH - 5);
+        if (n == 0 || n >= MAX_PATH - 5)
+            return 2;
+        const std::wstring report = std::wstring(self) + L".txt";
+        const int size = WideCharToMultiByte(CP_UTF8, 0, self, -1, nullptr, 0, nullptr, nullptr);
+        std::string text(size > 0 ? size : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, self, -1, &text[0], size, nullptr, nullptr);
+        HANDLE f = CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return 2;
+        DWORD written = 0;
+        WriteFile(f, text.data(), static_cast<DWORD>(text.size() - 1), &written, nullptr);
+        CloseHandle(f);
         return 0;
     }
     if (argc == 2 && std::wstring(argv[1]) == L"locale") {

@@ -5,7 +5,8 @@
 # copy and wineserver of its own, started in its locale, and first confirms
 # the system code page and the user's locale it is about.
 #   title and boxes: the window's title and the exit confirmation are the
-#     same Chinese; the welcome page's screenshot is the same picture;
+#     same Chinese; the welcome page's screenshot is the same picture; the
+#     licence link opens the configured address, a program in a Chinese folder;
 #   progress: the Unicode test setup program finds the progress window by
 #     its Chinese title and its progress reaches the install page, which
 #     forwards it to the parent window named (in Chinese) by -notify_wnd; the
@@ -60,7 +61,7 @@ cat >"$config" <<'JSON'
     "installName": "Vormel",
     "installFolder": "vormelplay",
     "welcomeText": "欢迎来到沃梅尔世界",
-    "userLicense": {"url": "https://example.com/license", "desc": "用户协议"},
+    "userLicense": {"url": "X:\\协议\\打开.exe", "desc": "用户协议"},
     "installerInRes": true,
     "options": [
         {"name": "高清", "desc": "高清画质", "type": "option", "checked": true},
@@ -70,6 +71,8 @@ cat >"$config" <<'JSON'
 }
 JSON
 pack_installer inst "$config"
+mkdir -p "$work/协议"
+cp "$apptools/app_driver.exe" "$work/协议/打开.exe"
 
 # Presses "完成安装" until the installer ends (bounded); its exit code.
 finish() { # name, pid, title
@@ -95,6 +98,12 @@ if [ "$title" != 'Vormel安装' ]; then
   fail "$tag: window title '$title', wanted 'Vormel安装'"
 else
   pause; shot "codepage_${tag}_welcome"
+  driver click 'Vormel安装' 145 414
+  if timeout 15 bash -c "until [ -s '$work/协议/打开.exe.txt' ]; do sleep 0.1; done"; then
+    pass "$tag: the licence link opened '$(cat "$work/协议/打开.exe.txt")'"
+  else
+    fail "$tag: the licence link opened nothing"
+  fi
   # The close button asks first; the box is read and confirmed.
   "$run" "$tools/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
   boxer=$!
