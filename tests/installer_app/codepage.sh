@@ -15,7 +15,8 @@
 #     the elevated relaunch to the setup program unchanged;
 #   shown path: the custom road shows the local "/path" in the path box, and
 #     one more typed character keeps it a valid folder;
-#   typed path: a local folder typed into the box is where the setup goes.
+#   typed path: a local folder typed into the box is where the setup goes,
+#     and "完成安装" starts the game there.
 # A local path is Chinese where the system code page is 936 and Western
 # European under 1252 (a narrow path can only hold the system's characters).
 set -uo pipefail
@@ -170,7 +171,10 @@ else pass "$tag relaunch: setup got '$got'"; fi
 # The custom road: the path box shows the path and takes typing; a typed
 # folder is where the setup goes.
 custom_case() { # name, typed folder ('' types one character after the shown path), wanted path
-  local name=$1 typed=$2 want=$3
+  local name=$1 typed=$2 want=$3 game_exe
+  game_exe="$(host "$want")/Trolen.exe"
+  mkdir -p "$(dirname "$game_exe")"
+  cp "$apptools/app_driver.exe" "$game_exe"
   "$run" 'X:\inst.exe' /path "$game" -fake_record "X:\\$name.rec" </dev/null &
   local pid=$!
   if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$tag $name: no window"; return; fi
@@ -204,6 +208,9 @@ custom_case() { # name, typed folder ('' types one character after the shown pat
   local rc=$?
   [ $rc -eq 0 ] || fail "$tag $name: exit $rc"
   settle 30
+  local started; started=$(cat "$game_exe.txt" 2>/dev/null)
+  [ "$started" = "$want\Trolen.exe" ] && pass "$tag $name: the finish page started '$started'" ||
+    fail "$tag $name: the finish page started '$started', wanted '$want\Trolen.exe'"
 }
 custom_case shown_path '' "${game}2"
 custom_case typed_path "$typed" "$typed"
