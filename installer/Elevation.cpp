@@ -14,11 +14,6 @@
 
 namespace {
 
-bool isLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) != FALSE;
-}
-
 bool pretendUnelevated()
 {
     for (int i = 1; i < __argc; ++i)
@@ -74,15 +69,15 @@ bool isRunningAsAdmin()
     return known ? elevation.TokenIsElevated != 0 : true;
 }
 
-std::string relaunchParameters(int argc, const char* const* argv)
+std::string relaunchParameters(const std::vector<std::string>& arguments)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (!argv[i] || std::strcmp(argv[i], kPretendUnelevatedArg) == 0)
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == kPretendUnelevatedArg)
             continue;
         if (!line.empty())
             line += ' ';
-        line += quoteArgument(argv[i], false, isLeadByte);
+        line += quoteArgument(arguments[i], false);
     }
     return line;
 }
@@ -95,6 +90,6 @@ void relaunchAsAdmin(const char* parameters)
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0 || n >= path.size())
         return;
-    const std::wstring wideParameters = ansiToWide(parameters);
+    const std::wstring wideParameters = utf8ToWide(parameters);
     ShellExecuteW(nullptr, L"runas", path.data(), wideParameters.c_str(), nullptr, SW_SHOW);
 }

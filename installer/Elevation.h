@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The argument that makes the elevation test answer "not elevated", so that
 // the relaunch can be exercised on a machine where the test user is an
@@ -14,12 +15,12 @@ constexpr const char* kPretendUnelevatedArg = "-ondrel_pretend_unelevated";
 // cannot be answered; false when argv holds kPretendUnelevatedArg.
 bool isRunningAsAdmin();
 
-// The relaunch's parameters: every argument after the program name, each
-// quoted so that the new process parses exactly the same strings (a blank,
-// a quote or a backslash in an argument cannot add or change one), without
-// kPretendUnelevatedArg.
-std::string relaunchParameters(int argc, const char* const* argv);
+// The relaunch's parameters: every argument after the program name (all in
+// UTF-8), each quoted so that the new process parses exactly the same
+// strings (a blank, a quote or a backslash in an argument cannot add or
+// change one), without kPretendUnelevatedArg.
+std::string relaunchParameters(const std::vector<std::string>& arguments);
 
 // Asks the shell to run this program's own file again with "runas" and the
-// given parameters; the answer is not looked at.
+// given parameters (UTF-8, handed over wide); the answer is not looked at.
 void relaunchAsAdmin(const char* parameters);

@@ -5,12 +5,12 @@
 #include "installer/InstallManager.h"
 #include "toolkit/Event.h"
 #include "toolkit/MessageLoop.h"
+#include "toolkit/TextConversion.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviWidgetImpl.h"
 
 #include <cstring>
-#include <vector>
 
 std::string gameProgramPath(const std::string& installPath)
 {
@@ -43,17 +43,17 @@ void FinishPage::Impl::initUI()
 
 void FinishPage::Impl::startGame()
 {
-    const std::string folder = InstallManager::instance().getInstallPath();
-    const std::string program = gameProgramPath(folder);
+    // The install path is the system's code page text; the game gets it wide.
+    const std::string folderText = InstallManager::instance().getInstallPath();
+    const std::wstring folder = systemToWide(folderText.c_str());
+    const std::wstring program = systemToWide(gameProgramPath(folderText).c_str());
     // The program is named apart from the command line, so that a folder
     // with blanks can never start another program on the way.
-    std::string quoted = "\"" + program + "\"";
-    std::vector<char> line(quoted.begin(), quoted.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
+    std::wstring line = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         KernelHandle process(info.hProcess);
         KernelHandle thread(info.hThread);

@@ -16,6 +16,7 @@
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/ShownText.h"
+#include "toolkit/TextConversion.h"
 #include "toolkit/Timer.h"
 
 #include <io.h>
@@ -47,6 +48,17 @@ public:
 bool isLeadByte(unsigned char c)
 {
     return IsDBCSLeadByte(c) != FALSE;
+}
+
+// The configuration's texts are code page 936 on every system.
+bool isTextLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByteEx(936, c) != FALSE;
+}
+
+std::string systemToUtf8(const std::string& text)
+{
+    return wideToUtf8(systemToWide(text.c_str()).c_str());
 }
 
 // The progress message may come from a setup program of lower integrity.
@@ -207,28 +219,30 @@ ConfigError InstallManager::Impl::determineInstallPath()
 bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
 {
     admitSetupProgress();
+    // Composed in UTF-8 and started wide: the title and the option page's
+    // switches are the configuration's code page 936, the folders are the
+    // system's, the passed-on arguments were read wide.
     SetupLaunch launch;
-    launch.setupDir = setupDir;
+    launch.setupDir = systemToUtf8(setupDir);
     launch.options = commandLineOptions();
-    launch.notifyTitle = notifyTitle ? notifyTitle : "";
-    launch.installPath = mode == MODE_ONE_KEY ? defaultInstallPath : installPath;
+    launch.notifyTitle = wideToUtf8(shownText(notifyTitle ? notifyTitle : "").c_str());
+    launch.installPath = systemToUtf8(mode == MODE_ONE_KEY ? defaultInstallPath : installPath);
     launch.silentInstall = config.silentInstall;
-    launch.extraParams = extraSetupParams;
-    SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
+    launch.extraParams = wideToUtf8(shownText(extraSetupParams.c_str()).c_str());
+    SetupCommand command = composeSetupCommandLine(launch);
 
     if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
         setupGuard = std::move(guard);
-    const std::string program = setupDir + "setup.exe";
-    std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup{};
+    const std::wstring program = utf8ToWide((launch.setupDir + "setup.exe").c_str());
+    std::wstring line = utf8ToWide(command.commandLine.c_str());
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         return false;
     setupProcess.reset(info.hProcess);
     setupThread.reset(info.hThread);
-    launchedInstallPath = command.installPath;
+    launchedInstallPath = wideToSystem(utf8ToWide(command.installPath.c_str()).c_str());
     installCheckTimer.start(200);
     return true;
 }
@@ -409,7 +423,7 @@ void InstallManager::prepareEmbeddedSetup()
 
 void InstallManager::addSetupParam(const std::string& name, bool value)
 {
-    impl_->extraSetupParams += quoteArgument("-" + name, false, isLeadByte) + (value ? " true " : " false ");
+    impl_->extraSetupParams += quoteArgument("-" + name, false, isTextLeadByte) + (value ? " true " : " false ");
 }
 
 std::string InstallManager::getExtraSetupParams() const

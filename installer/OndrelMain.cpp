@@ -13,6 +13,7 @@
 #include "toolkit/MessageLoop.h"
 #include "toolkit/PopUpRegistry.h"
 #include "toolkit/ShownText.h"
+#include "toolkit/TextConversion.h"
 #include "toolkit/Window.h"
 
 #include <windows.h>
@@ -69,7 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         devLog("Not runningAsAdmin. Elevating ...");
         // Rebuilt from the parsed arguments, each quoted, rather than the raw
         // text: the elevated process gets exactly the strings this one got.
-        relaunchAsAdmin(relaunchParameters(__argc, __argv).c_str());
+        relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
         return endRun(EXIT_FINISHED);
     }
 
@@ -92,7 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const OptionMap& options = commandLineOptions();
     const auto notify = options.find("-notify_wnd");
     if (notify != options.end())
-        InstallManager::instance().setParentNotifyWindow(FindWindowA(nullptr, notify->second.c_str()));
+        InstallManager::instance().setParentNotifyWindow(FindWindowW(nullptr, utf8ToWide(notify->second.c_str()).c_str()));
 
     registerWindowClass(instance);
     LuaScript::instance();

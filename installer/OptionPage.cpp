@@ -4,7 +4,6 @@
 #include "installer/InstallManager.h"
 #include "installer/InstallPath.h"
 #include "installer/OptionSwitches.h"
-#include "installer/ToWide.h"
 #include "installer/TypedFolder.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviCheckBox.h"
@@ -13,6 +12,7 @@
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviTextField.h"
 #include "toolkit/TaviWidgetImpl.h"
+#include "toolkit/TextConversion.h"
 
 #include <io.h>
 
@@ -84,7 +84,8 @@ void OptionPage::Impl::initUI()
     InstallManager& manager = InstallManager::instance();
     const IMConfig config = manager.getConfig();
     const std::string installPath = manager.getInstallPath();
-    const std::wstring wide = toWide(installPath);
+    // The box reads its text back in the system's code page; it gets it so.
+    const std::wstring wide = systemToWide(installPath.c_str());
 
     warningLabel = label("warnings", 131, 169, 300, kRed);
     pathBox = new TaviTextBox(page, wide.c_str());

@@ -1,4 +1,6 @@
-// The game's setup program's command line, free of Windows.
+// The game's setup program's command line, free of Windows. Every text here
+// is UTF-8: each piece is converted from its own encoding before it comes
+// in, and the line goes to the setup program wide.
 #pragma once
 
 #include "installer/ArgumentQuoting.h"

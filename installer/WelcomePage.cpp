@@ -94,7 +94,7 @@ void WelcomePage::Impl::actionPerformed(const char* command)
         const std::string url = InstallManager::instance().getConfig().userLicenseUrl;
         // An empty address would open whatever the shell makes of it.
         if (!url.empty())
-            ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+            ShellExecuteW(nullptr, L"open", shownText(url.c_str()).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
     }
 }
 

@@ -29,7 +29,7 @@ public:
     bool onMouse(MouseEventType type, int x, int y, unsigned keys) override;
     void onProviderChanged(TaviGUIServiceProvider* provider) override;
 
-    // Text in the thread's ANSI code page. Without an edit control setText
+    // Text in the system's ANSI code page (CP_ACP). Without an edit control setText
     // does nothing and text is "".
     virtual void setText(const char* text);
     virtual std::string text();

@@ -24,6 +24,8 @@ std::string toNarrow(UINT codePage, const wchar_t* text)
 std::wstring ansiToWide(const char* text) { return codePageToWide(CP_THREAD_ACP, text); }
 std::string wideToAnsi(const wchar_t* text) { return toNarrow(CP_THREAD_ACP, text); }
 std::wstring utf8ToWide(const char* text) { return codePageToWide(CP_UTF8, text); }
+std::wstring systemToWide(const char* text) { return codePageToWide(CP_ACP, text); }
+std::string wideToSystem(const wchar_t* text) { return toNarrow(CP_ACP, text); }
 std::string wideToUtf8(const wchar_t* text) { return toNarrow(CP_UTF8, text); }
 
 std::wstring codePageToWide(unsigned codePage, const char* text)

@@ -1,7 +1,6 @@
 #include "installer/InstallManager.h"
 #include "installer/InstallPath.h"
 #include "installer/RegistryKey.h"
-#include "installer/ToWide.h"
 #include "toolkit/DevLog.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +63,6 @@ TEST_F(ScratchKey, StringValuesAreBoundedAndTerminated)
     out = "unchanged";
     EXPECT_FALSE(key_.readString("big", out, 32767));
     EXPECT_EQ(out, "unchanged");
-}
-
-TEST(ToWide, CountsOneTrailingZero)
-{
-    std::wstring w = toWide("欢迎Vormel");
-    ASSERT_EQ(w.size(), 9u);
-    EXPECT_EQ(w.substr(0, 8), L"欢迎Vormel");
-    EXPECT_EQ(w[8], L'\0');
-    EXPECT_EQ(toWide(""), std::wstring(1, L'\0'));
 }
 
 TEST(FreeSpace, MeasuresAndLogs)

@@ -20,7 +20,17 @@
 //   answers TITLE MS   sends the window a message every 10 ms (time-out 2 s)
 //                    until its title goes on after TITLE, it goes or MS
 //                    pass; prints the longest answer in ms; 1 if one timed out
+//   edittext TITLE   prints the text of its first edit control (UTF-8)
+//   type TITLE T     types T at the end of its first edit control, one
+//                    character message after another, as the keyboard does
 // app_driver codepage: prints the system's ANSI code page.
+// app_driver locale: prints the system's ANSI code page and the user's
+//   locale (hexadecimal), such as "936 0409".
+// app_driver (no arguments): stands in for the program a link opens; writes
+//   its own full path (UTF-8) into that path + ".txt" and ends.
+// app_driver parent TITLE MS FILE: a window titled TITLE (shown small in a
+//   corner) that writes each setup progress message it gets ("done total",
+//   one a line) to FILE and ends once done reaches total, or after MS.
 #include <windows.h>
 
 #include <cstdio>
@@ -200,6 +210,60 @@ int dialogKeys(DWORD ms, const std::wstring& keys)
     return 0;
 }
 
+constexpr UINT kSetupProgress = 6365;
+
+struct ParentRecord {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool complete = false;
+};
+ParentRecord parentRecord;
+
+LRESULT CALLBACK parentProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kSetupProgress) {
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "%lld %lld\n", static_cast<long long>(wParam),
+                                    static_cast<long long>(lParam));
+        DWORD written = 0;
+        WriteFile(parentRecord.file, line, static_cast<DWORD>(n), &written, nullptr);
+        if (lParam > 0 && static_cast<LPARAM>(wParam) >= lParam)
+            parentRecord.complete = true;
+        return 0;
+    }
+    return DefWindowProcW(w, msg, wParam, lParam);
+}
+
+int runParent(const std::wstring& title, DWORD ms, const std::wstring& path)
+{
+    parentRecord.file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (parentRecord.file == INVALID_HANDLE_VALUE)
+        return 2;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = parentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OndrelTestParent";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, title.c_str(), WS_POPUP, 1270, 1014, 8, 8,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    if (!w)
+        return 2;
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    const ULONGLONG end = GetTickCount64() + ms;
+    MSG m;
+    while (!parentRecord.complete && GetTickCount64() < end) {
+        // Bounded: the loop looks at the clock at least every 100 ms.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    DestroyWindow(w);
+    CloseHandle(parentRecord.file);
+    return parentRecord.complete ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -208,6 +272,29 @@ int wmain(int argc, wchar_t** argv)
         std::printf("%u\n", GetACP());
         return 0;
     }
+    if (argc == 1) {
+        wchar_t self[MAX_PATH] = {};
+        const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH - 5);
+        if (n == 0 || n >= MAX_PATH - 5)
+            return 2;
+        const std::wstring report = std::wstring(self) + L".txt";
+        const int size = WideCharToMultiByte(CP_UTF8, 0, self, -1, nullptr, 0, nullptr, nullptr);
+        std::string text(size > 0 ? size : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, self, -1, &text[0], size, nullptr, nullptr);
+        HANDLE f = CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return 2;
+        DWORD written = 0;
+        WriteFile(f, text.data(), static_cast<DWORD>(text.size() - 1), &written, nullptr);
+        CloseHandle(f);
+        return 0;
+    }
+    if (argc == 2 && std::wstring(argv[1]) == L"locale") {
+        std::printf("%u %04lx\n", GetACP(), static_cast<unsigned long>(GetUserDefaultLCID()));
+        return 0;
+    }
+    if (argc == 5 && std::wstring(argv[1]) == L"parent")
+        return runParent(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4]);
     if (argc < 3)
         return 2;
     if (std::wstring(argv[1]) == L"dialogkeys")
@@ -215,7 +302,8 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argv[1], prefix = argv[2];
     const bool click = command == L"click" || command == L"enter" || command == L"heldenter";
     const bool settext = command == L"settext";
-    const DWORD ms = argc > 3 && !click && !settext ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
+    const bool type = command == L"type";
+    const DWORD ms = argc > 3 && !click && !settext && !type ? static_cast<DWORD>(_wtoi(argv[3])) : 20000;
     std::wstring title;
     wantLonger = command == L"longer" || command == L"nolonger";
     if (command == L"absent" || command == L"nolonger")
@@ -248,6 +336,22 @@ int wmain(int argc, wchar_t** argv)
         if (!edit)
             return 1;
         SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+    } else if (type && argc > 3) {
+        HWND edit = FindWindowExW(w, nullptr, L"Edit", nullptr);
+        if (!edit)
+            return 1;
+        const LRESULT end = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+        SendMessageW(edit, EM_SETSEL, end, end);
+        for (const wchar_t* c = argv[3]; *c; ++c)
+            SendMessageW(edit, WM_CHAR, *c, 1);
+    } else if (command == L"edittext") {
+        HWND edit = FindWindowExW(w, nullptr, L"Edit", nullptr);
+        if (!edit)
+            return 1;
+        // Another process's control: GetWindowText would give its caption.
+        wchar_t text[1024] = {};
+        SendMessageW(edit, WM_GETTEXT, 1023, reinterpret_cast<LPARAM>(text));
+        printUtf8(text);
     } else if (command == L"close")
         PostMessageW(w, WM_CLOSE, 0, 0);
     else if (!enter)

@@ -1,52 +1,97 @@
 #!/usr/bin/env bash
-# The wizard on a Western Windows: run once with the system code page 936
-# and once with 1252, the welcome page's screenshots are the same picture
-# (its drawn, measured and GDI+ texts, Chinese in the configuration too),
-# the window's title and the exit confirmation's texts are the same Chinese.
-# Each run has a prefix copy and wineserver of its own, started in its locale.
+# The installer on three systems, one table of cases run on each: code page
+# 936 (a Chinese Windows), 1252 (a Western one) and 936 with English formats
+# (a Chinese system whose user locale is English). Each run has a prefix
+# copy and wineserver of its own, started in its locale, and first confirms
+# the system code page and the user's locale it is about.
+#   title and boxes: the window's title and the exit confirmation are the
+#     same Chinese; the welcome page's screenshot is the same picture; the
+#     licence link opens the configured address, a program in a Chinese folder;
+#   progress: the Unicode test setup program finds the progress window by
+#     its Chinese title and its progress reaches the install page, which
+#     forwards it to the parent window named (in Chinese) by -notify_wnd; the
+#     configuration's Chinese option and task names reach the setup intact;
+#   relaunch: a start that is not elevated hands a local "/path" through
+#     the elevated relaunch to the setup program unchanged;
+#   shown path: the custom road shows the local "/path" in the path box, and
+#     one more typed character keeps it a valid folder;
+#   typed path: a local folder typed into the box is where the setup goes,
+#     and "完成安装" starts the game there.
+# A local path is Chinese where the system code page is 936 and Western
+# European under 1252 (a narrow path can only hold the system's characters).
 set -uo pipefail
 if [ "${2:-}" != --capture ]; then
   artefacts=${1:?usage: codepage.sh ARTEFACT_DIR}
   mkdir -p "$artefacts"
   status=0
-  for loc in zh_CN.UTF-8 en_US.UTF-8; do
-    ONDREL_WINE_LOCALE=$loc bash "$0" "$artefacts" --capture "${loc%%_*}" || status=1
+  ONDREL_WINE_LOCALE=zh_CN.UTF-8 bash "$0" "$artefacts" --capture zh || status=1
+  ONDREL_WINE_LOCALE=en_US.UTF-8 bash "$0" "$artefacts" --capture en || status=1
+  ONDREL_WINE_LOCALE=en_US.UTF-8 ONDREL_WINE_CTYPE=zh_CN.UTF-8 bash "$0" "$artefacts" --capture zhen || status=1
+  for other in en zhen; do
+    pixels=$(compare -metric AE "$artefacts/codepage_zh_welcome.png" "$artefacts/codepage_${other}_welcome.png" \
+      "$artefacts/codepage_${other}_difference.png" 2>&1)
+    if [ "$pixels" = 0 ]; then
+      echo "ok   the welcome page under $other is the picture it is under zh"
+    else
+      echo "FAIL the welcome page under $other differs from zh in $pixels pixels (codepage_${other}_difference.png)"
+      status=1
+    fi
   done
-  [ $status -eq 0 ] || exit 1
-  pixels=$(compare -metric AE "$artefacts/codepage_zh_welcome.png" "$artefacts/codepage_en_welcome.png" \
-    "$artefacts/codepage_difference.png" 2>&1)
-  if [ "$pixels" = 0 ]; then
-    echo "ok   the welcome page under 1252 is the picture it is under 936"
-  else
-    echo "FAIL the welcome page under 1252 differs from 936 in $pixels pixels (codepage_difference.png)"
-    status=1
-  fi
   exit $status
 fi
 
 tag=$3
 . "$(dirname "$0")/app_lib.sh"
-# The run must really have the system code page it is about.
-acp=$("$run" "$apptools/app_driver.exe" codepage </dev/null 2>/dev/null | tr -dc 0-9)
-case $tag:$acp in
-  zh:936 | en:1252) pass "$tag: system code page $acp" ;;
-  *) fail "$tag: system code page '$acp'"; exit 1 ;;
+# The run must really have the system it is about.
+got_locale=$("$run" "$apptools/app_driver.exe" locale </dev/null 2>/dev/null | tr -d '\r')
+case $tag in
+  zh) want_locale='936 0804' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' ;;
+  en) want_locale='1252 0409' game='X:\Spiele\Vörmel' typed='X:\Spiele\Wählen' ;;
+  zhen) want_locale='936 0409' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' ;;
 esac
+if [ "$got_locale" = "$want_locale" ]; then
+  pass "$tag: system code page and user locale $got_locale"
+else
+  fail "$tag: system code page and user locale '$got_locale', wanted '$want_locale'"
+  exit 1
+fi
 
-cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
-iconv -f utf-8 -t gbk >"$work/config.json" <<'JSON'
+config="$work/codepage.utf8.json"
+cat >"$config" <<'JSON'
 {
     "installName": "Vormel",
     "installFolder": "vormelplay",
     "welcomeText": "欢迎来到沃梅尔世界",
-    "userLicense": {"url": "https://example.com/license", "desc": "用户协议"},
+    "userLicense": {"url": "X:\\协议\\打开.exe", "desc": "用户协议"},
     "installerInRes": true,
-    "options": [],
+    "options": [
+        {"name": "高清", "desc": "高清画质", "type": "option", "checked": true},
+        {"name": "桌面", "desc": "桌面快捷方式", "type": "task", "checked": true}
+    ],
     "neededSpace": 1
 }
 JSON
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || { fail "$tag: pack config"; exit 1; }
+pack_installer inst "$config"
+mkdir -p "$work/协议"
+cp "$apptools/app_driver.exe" "$work/协议/打开.exe"
 
+# Presses "完成安装" until the installer ends (bounded); its exit code.
+finish() { # name, pid, title
+  local i
+  for i in $(seq 20); do
+    driver click "$3" 329 427
+    if timeout 3 tail --pid="$2" -f /dev/null; then break; fi
+  done
+  if kill -0 "$2" 2>/dev/null; then
+    fail "$1: the finish button did not end the installer"
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+  fi
+  wait "$2"
+}
+# Waits (bounded) for the setup program's record; 1 if it never came.
+record_of() { timeout 30 bash -c "until [ -s '$work/$1.rec' ]; do sleep 0.1; done"; }
+
+# Title and boxes.
 "$run" 'X:\inst.exe' /path 'X:\games\cp' </dev/null &
 pid=$!
 title=$(driver wait 'Vormel' 30000)
@@ -54,6 +99,12 @@ if [ "$title" != 'Vormel安装' ]; then
   fail "$tag: window title '$title', wanted 'Vormel安装'"
 else
   pause; shot "codepage_${tag}_welcome"
+  driver click 'Vormel安装' 145 414
+  if timeout 15 bash -c "until [ -s '$work/协议/打开.exe.txt' ]; do sleep 0.1; done"; then
+    pass "$tag: the licence link opened '$(cat "$work/协议/打开.exe.txt")'"
+  else
+    fail "$tag: the licence link opened nothing"
+  fi
   # The close button asks first; the box is read and confirmed.
   "$run" "$tools/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
   boxer=$!
@@ -69,4 +120,98 @@ if kill -0 $pid 2>/dev/null; then
   WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
 fi
 wait $pid
+settle 30
+
+# Progress, through a parent installer's window.
+parent='父安装器'
+"$run" "$apptools/app_driver.exe" parent "$parent" 60000 'X:\parent.txt' </dev/null &
+parent_pid=$!
+if [ "$(driver wait "$parent" 30000)" != "$parent" ]; then
+  fail "$tag progress: the parent window did not show"
+else
+  "$run" 'X:\inst.exe' /path "$game" -notify_wnd "$parent" -fake_record 'X:\progress.rec' </dev/null &
+  pid=$!
+  if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then
+    fail "$tag progress: no window"
+  else
+    driver enter 'Vormel安装'
+    title=$(driver longer 'Vormel安装' 30000)
+    record_of progress || fail "$tag progress: the setup did not run"
+    timeout 30 tail --pid=$parent_pid -f /dev/null
+    got=$(tr -d '\r' <"$work/parent.txt" 2>/dev/null | paste -sd ',')
+    if [ "$got" = '50 100,100 100' ]; then
+      pass "$tag progress: the setup's progress came through the install page to the parent"
+    else
+      fail "$tag progress: the parent got '$got', wanted '50 100,100 100' (setup told -notify_wnd '$(rec_value "$work/progress.rec" -notify_wnd)', window '$title')"
+    fi
+    [ "$(rec_value "$work/progress.rec" -installPath)" = "$game" ] ||
+      fail "$tag progress: setup got path '$(rec_value "$work/progress.rec" -installPath)', wanted '$game'"
+    [ "$(rec_value "$work/progress.rec" -高清)" = true ] && grep -qxF '/MERGETASKS=桌面,runafterinstall' \
+      <(tr -d '\r' <"$work/progress.rec") && pass "$tag progress: option and task names intact" ||
+      fail "$tag progress: option and task switches: $(tr -d '\r' <"$work/progress.rec" | paste -sd ' ')"
+    finish "$tag progress" $pid "$title"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$tag progress: exit $rc"
+  fi
+fi
+kill $parent_pid 2>/dev/null
+wait $parent_pid 2>/dev/null
+settle 30
+
+# The elevated relaunch.
+timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path "$game" -fake_record 'X:\relaunch.rec' \
+  </dev/null
+rc=$?
+settle 60
+got=$(rec_value "$work/relaunch.rec" -installPath)
+if [ $rc -ne 0 ]; then fail "$tag relaunch: first process exit $rc"
+elif [ "$got" != "$game" ]; then fail "$tag relaunch: setup got path '$got', wanted '$game'"
+else pass "$tag relaunch: setup got '$got'"; fi
+
+# The custom road: the path box shows the path and takes typing; a typed
+# folder is where the setup goes.
+custom_case() { # name, typed folder ('' types one character after the shown path), wanted path
+  local name=$1 typed=$2 want=$3 game_exe
+  game_exe="$(host "$want")/Trolen.exe"
+  mkdir -p "$(dirname "$game_exe")"
+  cp "$apptools/app_driver.exe" "$game_exe"
+  "$run" 'X:\inst.exe' /path "$game" -fake_record "X:\\$name.rec" </dev/null &
+  local pid=$!
+  if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$tag $name: no window"; return; fi
+  driver click 'Vormel安装' 586 415
+  local shown
+  for _ in $(seq 50); do
+    shown=$(driver edittext 'Vormel安装')
+    [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  if [ -z "$typed" ]; then
+    [ "$shown" = "$game" ] && pass "$tag $name: the box shows '$shown'" ||
+      fail "$tag $name: the box shows '$shown', wanted '$game'"
+    driver type 'Vormel安装' 2
+  else
+    driver settext 'Vormel安装' "$typed"
+  fi
+  pause; shot "codepage_${tag}_${name}"
+  driver enter 'Vormel安装'
+  local title; title=$(driver longer 'Vormel安装' 15000)
+  if [[ ! $title =~ ^Vormel安装[0-9]+$ ]]; then
+    fail "$tag $name: the setup did not start (box '$(driver edittext 'Vormel安装')')"
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+    wait $pid
+    return
+  fi
+  record_of "$name" || fail "$tag $name: the setup did not run"
+  local got; got=$(rec_value "$work/$name.rec" -installPath)
+  [ "$got" = "$want" ] && pass "$tag $name: setup got '$got'" || fail "$tag $name: setup got '$got', wanted '$want'"
+  finish "$tag $name" $pid "$title"
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$tag $name: exit $rc"
+  settle 30
+  local started; started=$(cat "$game_exe.txt" 2>/dev/null)
+  [ "$started" = "$want\Trolen.exe" ] && pass "$tag $name: the finish page started '$started'" ||
+    fail "$tag $name: the finish page started '$started', wanted '$want\Trolen.exe'"
+}
+custom_case shown_path '' "${game}2"
+custom_case typed_path "$typed" "$typed"
 exit $status

@@ -147,6 +147,58 @@ const LaunchCase kLaunches[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SetupCommandLine, testing::ValuesIn(kLaunches),
                          [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
+// The installer composes in UTF-8 (no lead bytes: no byte of a multi-byte
+// character is a quote, a blank or a backslash) and hands the line over wide;
+// the setup program's parser reads the same pieces back.
+struct Utf8Case {
+    const char* name;
+    Args installerArgs;
+    std::string installPath;
+    std::string extraParams;
+    Args received; // after "/verysilent", "-installPath", the path, "-notify_wnd", the title
+};
+
+class SetupCommandLineUtf8 : public testing::TestWithParam<Utf8Case> {};
+
+const std::string kUtf8Title = "Vormel\xE5\xAE\x89\xE8\xA3\x85" "1234567"; // Vormel安装1234567
+const std::string kGamesFolder = "C:\\\xE6\xB8\xB8\xE6\x88\x8F\\Vormel";   // C:\游戏\Vormel
+
+TEST_P(SetupCommandLineUtf8, SetupReceivesTheSameCharacters)
+{
+    const Utf8Case& c = GetParam();
+    SetupLaunch l = launchWith(c.installerArgs);
+    l.setupDir = "C:\\users\\\xE7\x8E\xA9\xE5\xAE\xB6\\Temp\\"; // a player's own folder name
+    l.notifyTitle = kUtf8Title;
+    l.installPath = c.installPath;
+    l.extraParams = c.extraParams;
+    SetupCommand command = composeSetupCommandLine(l);
+    Args argv = referenceArgv(command.commandLine);
+    ASSERT_GE(argv.size(), 6u) << command.commandLine;
+    EXPECT_EQ(argv[0], l.setupDir + "setup.exe");
+    EXPECT_EQ(Args(argv.begin() + 1, argv.begin() + 6),
+              (Args{"/verysilent", "-installPath", c.installPath, "-notify_wnd", kUtf8Title}))
+        << command.commandLine;
+    EXPECT_EQ(Args(argv.begin() + 6, argv.end()), c.received) << command.commandLine;
+}
+
+const Utf8Case kUtf8Launches[] = {
+    {"ChineseFolderAndTitle", {}, kGamesFolder, "", {"-silentInstall", "false", "-startGame", "false"}},
+    {"FolderEndingInBackslash", {}, kGamesFolder + "\\", "", {"-silentInstall", "false", "-startGame", "false"}},
+    // 乗 is 81 5C in code page 936; in UTF-8 it has no backslash byte.
+    {"CharacterWithBackslashTrailInGbk", {"-userDir", "X:\\\xE4\xB9\x97\\"}, kGamesFolder, "",
+     {"-silentInstall", "false", "-startGame", "false", "-userDir", "X:\\\xE4\xB9\x97\\"}},
+    // Thai, in neither the system's code page nor 936: read wide, it passes.
+    {"CharacterOutside936", {"-userName", "a \xE0\xB8\x81 \"b\""}, kGamesFolder, "",
+     {"-silentInstall", "false", "-startGame", "false", "-userName", "a \xE0\xB8\x81 \"b\""}},
+    {"ChineseOptionAndTask", {}, kGamesFolder,
+     "-\xE9\xAB\x98\xE6\xB8\x85 true  /MERGETASKS=\"\xE6\xA1\x8C\xE9\x9D\xA2,runafterinstall\"",
+     {"-silentInstall", "false", "-startGame", "false", "-\xE9\xAB\x98\xE6\xB8\x85", "true",
+      "/MERGETASKS=\xE6\xA1\x8C\xE9\x9D\xA2,runafterinstall"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SetupCommandLineUtf8, testing::ValuesIn(kUtf8Launches),
+                         [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+
 TEST(SetupCommandLine, OneKeyInstallWithoutArgumentsVerbatim)
 {
     SetupLaunch l = launchWith({});
