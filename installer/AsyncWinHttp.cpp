@@ -279,8 +279,7 @@ bool AsyncWinHttp::Impl::queryHeader(DWORD which, std::wstring* value)
     return true;
 }
 
-// The server ignored the range and sends the whole package: start the file
-// over instead of appending a second copy.
+// The part on disk cannot be continued: the file starts over.
 bool AsyncWinHttp::Impl::restartFile()
 {
     LARGE_INTEGER zero{};

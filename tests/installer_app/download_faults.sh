@@ -56,30 +56,26 @@ cp "$tools/fake_setup.exe" "$d/data/setup.exe"
 [ -s "$d/output/setup.exe" ] || { fail "packing: $(cat "$d/pack.out")"; exit 1; }
 cp "$d/output/setup.exe" "$work/faults.exe"
 
-# silent_run NAME URL SIZE BOX [BOUND]: one silent run whose update server
-# names URL with SIZE; with BOX "box", the message box that is to come is
-# recorded in NAME.box and confirmed. Waits at most BOUND seconds (default
-# 120) for the run's end. Sets rc (124 when it did not end) and got (the
-# box's lines joined by |).
+# silent_run NAME URL SIZE [BOUND]: one silent run whose update server
+# names URL with SIZE. A message box it shows is recorded in NAME.box and
+# confirmed. Waits at most BOUND seconds (default 120) for the run's end.
+# Sets rc (124 when it did not end) and got (the box's lines joined by |).
 silent_run() {
-  local name=$1 bound=${5:-120} boxdriver=
+  local name=$1 end=$((SECONDS + ${4:-120}))
   rm -f "$work/$name.rec" "$work/$name.box"
   start_update_server "$2" "$3" || { rc=125; return; }
-  if [ "$4" = box ]; then
-    "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" $(((bound + 10) * 1000)) faults.exe >/dev/null &
-    boxdriver=$!
-  fi
   "$run" 'X:\faults.exe' /verysilent -fake_record "X:\\$name.rec" -installPath 'X:\games\faults' &
   local pid=$!
-  timeout "$bound" tail --pid=$pid -f /dev/null
+  while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do
+    if [ -e "$work/$name.box" ]; then timeout 1 tail --pid=$pid -f /dev/null
+    else "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 1500 faults.exe >/dev/null; fi
+  done
   if kill -0 $pid 2>/dev/null; then
     rc=124
     wineserver -k
   else
     wait $pid; rc=$?
   fi
-  # The box was confirmed before the run could end.
-  [ -n "$boxdriver" ] && wait $boxdriver
   settle 30
   got=$(tr -d '\r' 2>/dev/null <"$work/$name.box" | paste -sd '|')
   stop_update_server
@@ -100,10 +96,10 @@ third=$((size / 3))
 for c in "pieces|pieces/$third" "before|before/$third/$((third / 2))" "reset|reset/$third"; do
   IFS='|' read -r name route <<<"$c"
   clear_download
-  silent_run "$name" "$odd/$route" "$size" no
+  silent_run "$name" "$odd/$route" "$size"
   file=$(downloaded)
   asked=$(odd_requests "$route")
-  if [ "$rc" -ne 0 ]; then fail "$name: exit $rc, box '$got', requests $asked"
+  if [ "$rc" -ne 0 ] || [ -n "$got" ]; then fail "$name: exit $rc, box '$got', requests $asked"
   elif [ ! -s "$work/$name.rec" ]; then fail "$name: the setup program did not run"
   elif [ -z "$file" ] || ! cmp -s "$file" "$work/www/package.exe"; then fail "$name: the downloaded file differs"
   elif [ "${asked%%,*}" != - ] || [ "$asked" = - ]; then fail "$name: requests '$asked'"
@@ -116,7 +112,7 @@ for ((at = third; at < size; at += third)); do want="$want,bytes=$at-"; done
 
 net='出错了|网络出现了问题！请再试一次。'
 clear_download
-silent_run silent "$odd/silent" "$size" box 120
+silent_run silent "$odd/silent" "$size" 120
 asked=$(odd_requests silent)
 if [ "$rc" -eq 124 ]; then fail "silent: no end within two minutes"
 elif [ "$rc" -ne 1 ]; then fail "silent: exit $rc"
@@ -132,7 +128,7 @@ for c in "larger|$((size + 1000))" "smaller|$((size - 1000))"; do
   ends=()
   for n in 1 2; do
     : >"$NGINX_LOG"
-    silent_run "$name$n" "$base/package.exe" "$announced" box
+    silent_run "$name$n" "$base/package.exe" "$announced"
     left=$(leftovers)
     ends+=("exit $rc, box '$got', left '${left}', nginx '$(cut -d' ' -f2- "$NGINX_LOG" | paste -sd ',')'")
   done
