@@ -1,6 +1,7 @@
 #include "installer/AsyncWinHttp.h"
 
 #include "handles/KernelHandle.h"
+#include "installer/DownloadDecision.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -31,13 +32,11 @@ const DWORD kMaxRead = 256 * 1024;
 const ULONGLONG kQuickReadMs = 50;
 const ULONGLONG kSlowReadMs = 200;
 
-// A body that ends early without an error (Wine's WinHTTP stops every body
-// at 2^31 - 1 bytes; servers and proxies close long transfers) is continued
-// from what the file holds for as long as each attempt brings bytes; this
-// many attempts in a row that bring none end the download.
-const int kMaxIdleAttempts = 2;
-
-const DWORD kRangeNotSatisfiable = 416; // not among MinGW's HTTP_STATUS_ names
+// Name resolution, connection, sending and every wait for a byte of the
+// answer: 30 s without progress ends an attempt, which is then continued
+// like a broken one, so that a server that accepts and never answers ends
+// the download within two minutes. Wine applies no time-out of its own.
+const int kTimeoutMs = 30000;
 
 class Lock {
 public:
@@ -104,6 +103,36 @@ bool parseLength(const wchar_t* text, std::uint64_t* value)
     return true;
 }
 
+// A server whose certificate or secure channel fails will fail the same
+// way on the next attempt (Wine reports an untrusted certificate as a
+// channel error).
+bool failsAgain(DWORD error)
+{
+    switch (error) {
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A header value for the pure rules, which read ASCII only.
+std::string asciiOnly(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c > 0 && c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
 } // namespace
 
 // Shared by the owner and WinHTTP's threads: the owner's object may go while
@@ -122,13 +151,15 @@ struct AsyncWinHttp::Impl {
     DWORD readSize = kMinRead;
     ULONGLONG readStarted = 0;
     std::uint64_t downloaded = 0; // bytes the file holds
-    std::uint64_t total = 0;      // what it will hold when the body has arrived
+    std::uint64_t writeAt = 0;    // where the next byte of the body goes
     std::int64_t expected = 0;    // the package size the caller named
-    bool resuming = false;        // a Range header was sent
     bool discard = false;         // the file is of no use: deleted at the close
     bool started = false;
-    std::uint64_t attemptStart = 0; // bytes the file held when the request was sent
-    int idleAttempts = 0;           // continuations in a row that brought nothing
+    bool closed = false;
+    AttemptState attempts;
+    // Fires the continuation after a pause, off WinHTTP's threads and the
+    // owner's; made on the first pause, ended by the owner's destructor.
+    PTP_TIMER pauseTimer = nullptr;
     std::wstring path; // of the URL, with its query
     bool secure = false;
     DownloadCallback callback = nullptr;
@@ -149,14 +180,17 @@ struct AsyncWinHttp::Impl {
     static void CALLBACK statusCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
                                         LPVOID information, DWORD length);
     void onStatus(DWORD status, LPVOID information, DWORD length, PendingClose& pending);
-    bool onHeaders();
-    bool queryContentLength(std::uint64_t* length);
+    bool onHeaders(PendingClose& pending);
+    bool queryHeader(DWORD which, std::wstring* value);
     bool queryDataAvailable();
     bool readData();
     void adaptReadSize(DWORD length);
     bool writeData(const void* data, DWORD length);
     bool restartFile();
-    bool continueBody(PendingClose& pending);
+    bool placeBody(std::uint64_t start);
+    void endAttempt(bool failed, PendingClose& pending);
+    bool pauseThenContinue(unsigned ms);
+    static void CALLBACK onPauseEnd(PTP_CALLBACK_INSTANCE, PVOID context, PTP_TIMER);
     void report(int code, std::uint64_t done, std::int64_t total);
     void closeLocked(PendingClose& pending);
     bool prepareFiles(std::int64_t size, const char* md5);
@@ -172,6 +206,9 @@ void AsyncWinHttp::Impl::report(int code, std::uint64_t done, std::int64_t total
 
 void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
 {
+    closed = true;
+    if (pauseTimer)
+        SetThreadpoolTimer(pauseTimer, nullptr, 0, 0);
     pending.request = request;
     request = nullptr;
     pending.connection = connection;
@@ -217,38 +254,55 @@ bool AsyncWinHttp::Impl::writeData(const void* data, DWORD length)
     chunkSize = length;
     // More than the update server announced: another package stands at this
     // address, and keeping it would only fetch it again on every run.
-    if (expected < 0 || downloaded + length > static_cast<std::uint64_t>(expected)) {
+    if (expected < 0 || writeAt + length > static_cast<std::uint64_t>(expected)) {
         discard = true;
         return false;
     }
     DWORD written = 0;
     bool ok = writeAll(file.get(), data, length, &written);
-    downloaded += written;
+    writeAt += written;
+    if (writeAt > downloaded)
+        downloaded = writeAt;
     return ok;
 }
 
-bool AsyncWinHttp::Impl::queryContentLength(std::uint64_t* length)
+// A header's value as text; false when the answer has none. Values are
+// ASCII; anything else makes them unusable, which the callers treat alike.
+bool AsyncWinHttp::Impl::queryHeader(DWORD which, std::wstring* value)
 {
-    wchar_t text[32];
+    wchar_t text[128];
     DWORD bytes = sizeof text;
-    return WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                               text, &bytes, WINHTTP_NO_HEADER_INDEX) &&
-           parseLength(text, length);
+    if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
+                             WINHTTP_NO_HEADER_INDEX))
+        return false;
+    value->assign(text, bytes / sizeof(wchar_t));
+    return true;
 }
 
-// The server ignored the range and sends the whole package: start the file
-// over instead of appending a second copy.
+// The part on disk cannot be continued: the file starts over.
 bool AsyncWinHttp::Impl::restartFile()
 {
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(file.get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get()))
         return false;
     downloaded = 0;
-    resuming = false;
+    writeAt = 0;
     return true;
 }
 
-bool AsyncWinHttp::Impl::onHeaders()
+// The body goes where the answer says it starts, over bytes the file holds
+// already when that is before its end.
+bool AsyncWinHttp::Impl::placeBody(std::uint64_t start)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(start);
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN))
+        return false;
+    writeAt = start;
+    return true;
+}
+
+bool AsyncWinHttp::Impl::onHeaders(PendingClose& pending)
 {
     DWORD status = 0;
     DWORD bytes = sizeof status;
@@ -256,47 +310,81 @@ bool AsyncWinHttp::Impl::onHeaders()
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &bytes,
                              WINHTTP_NO_HEADER_INDEX))
         return false;
-    if (resuming) {
-        // The server has no byte past the part we hold: the part belongs to
-        // no package of this size, and the next run must start afresh.
-        if (status == kRangeNotSatisfiable) {
-            discard = true;
-            return false;
-        }
-        if (status == HTTP_STATUS_OK) {
-            if (!restartFile())
-                return false;
-        } else if (status != HTTP_STATUS_PARTIAL_CONTENT) {
-            return false;
-        }
-    } else if (status != HTTP_STATUS_OK) {
-        return false;
+    HttpAnswer answer;
+    answer.status = static_cast<int>(status);
+    std::wstring text;
+    if (queryHeader(WINHTTP_QUERY_CONTENT_LENGTH, &text)) {
+        // A length that is no number counts as none: the body runs to its end.
+        answer.hasLength = parseLength(text.c_str(), &answer.length);
     }
-    std::uint64_t length = 0;
-    if (queryContentLength(&length))
-        total = downloaded + length;
-    else
-        total = expected > 0 ? static_cast<std::uint64_t>(expected) : downloaded;
-    if (expected < 0 || total > static_cast<std::uint64_t>(expected)) {
+    if (queryHeader(WINHTTP_QUERY_CONTENT_RANGE, &text)) {
+        answer.hasRange = true;
+        answer.range = asciiOnly(text);
+    }
+    const AnswerPlan plan = planAnswer(answer, downloaded, expected);
+    switch (plan.use) {
+    case AnswerUse::Write:
+        if (!placeBody(plan.start))
+            return false;
+        chunkSize = 0;
+        return queryDataAvailable();
+    case AnswerUse::StartOver:
+        if (!restartFile())
+            return false;
+        endAttempt(false, pending);
+        return true;
+    case AnswerUse::Discard:
         discard = true;
         return false;
+    case AnswerUse::End:
+        return false;
     }
-    chunkSize = 0;
-    return queryDataAvailable();
+    return false;
 }
 
-// The body has ended without an error. Short of the total, the rest is
-// asked for with a new request from the file's end, as the next run would.
-bool AsyncWinHttp::Impl::continueBody(PendingClose& pending)
+// The attempt is over: its body ended, or its connection failed. Short of
+// the package's size, the rest is asked for with a new request from the
+// file's end, as the next run would, for as long as attempts bring bytes.
+void AsyncWinHttp::Impl::endAttempt(bool failed, PendingClose& pending)
 {
-    if (downloaded >= total)
-        return false;
-    idleAttempts = downloaded > attemptStart ? 0 : idleAttempts + 1;
-    if (idleAttempts >= kMaxIdleAttempts)
-        return false;
+    const AttemptPlan plan = afterAttempt(attempts, downloaded, expected, failed);
+    if (plan.next != AttemptNext::Continue) {
+        closeLocked(pending);
+        return;
+    }
     pending.ended = request; // closed once the lock is released
     request = nullptr;
-    return sendRequest();
+    if (!(plan.pauseMs ? pauseThenContinue(plan.pauseMs) : sendRequest()))
+        closeLocked(pending);
+}
+
+// The pause runs on a thread-pool timer: neither a WinHTTP thread nor the
+// owner's waits for it.
+bool AsyncWinHttp::Impl::pauseThenContinue(unsigned ms)
+{
+    if (!pauseTimer)
+        pauseTimer = CreateThreadpoolTimer(&Impl::onPauseEnd, this, nullptr);
+    if (!pauseTimer)
+        return false;
+    ULARGE_INTEGER due;
+    due.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(ms) * 10000); // relative, in 100 ns
+    FILETIME when;
+    when.dwLowDateTime = due.LowPart;
+    when.dwHighDateTime = due.HighPart;
+    SetThreadpoolTimer(pauseTimer, &when, 0, 0);
+    return true;
+}
+
+// The owner's destructor waits for this callback before the record can go.
+void CALLBACK AsyncWinHttp::Impl::onPauseEnd(PTP_CALLBACK_INSTANCE, PVOID context, PTP_TIMER)
+{
+    Impl* d = static_cast<Impl*>(context);
+    PendingClose pending;
+    Lock lock(d->lock);
+    if (d->closed || d->request)
+        return;
+    if (!d->sendRequest())
+        d->closeLocked(pending);
 }
 
 void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length,
@@ -305,33 +393,42 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
     bool ok = true;
     switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        ok = WinHttpReceiveResponse(request, nullptr) != FALSE;
+        if (!WinHttpReceiveResponse(request, nullptr))
+            endAttempt(true, pending);
         break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        ok = onHeaders();
+        ok = onHeaders(pending);
         break;
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
         chunkSize = *static_cast<DWORD*>(information);
         // Zero bytes: the body has ended (or the server went away).
-        ok = chunkSize != 0 ? readData() : continueBody(pending);
+        if (chunkSize == 0)
+            endAttempt(false, pending);
+        else if (!readData())
+            endAttempt(true, pending);
         break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         // A read of nothing ends the body. Otherwise the next read follows at
         // once: a data-available query in between costs Wine's WinHTTP a
         // quarter of its speed and tells nothing the read does not.
         if (length == 0) {
-            ok = continueBody(pending);
+            endAttempt(false, pending);
             break;
         }
         ok = writeData(information, length);
         if (ok) {
             adaptReadSize(length);
-            report(DOWNLOAD_PROGRESS, downloaded, static_cast<std::int64_t>(total));
-            ok = readData();
+            report(DOWNLOAD_PROGRESS, downloaded, expected);
+            if (!readData())
+                endAttempt(true, pending);
         }
         break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-        ok = false;
+        // A reset, a failed read or a time-out is continued.
+        if (failsAgain(static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError))
+            ok = false;
+        else
+            endAttempt(true, pending);
         break;
     default:
         break; // redirects are followed by WinHTTP's default policy
@@ -407,7 +504,7 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
             writeAll(out.get(), sidecar.data(), static_cast<DWORD>(sidecar.size()), &written);
     }
 
-    downloaded = total = 0;
+    downloaded = writeAt = 0;
     if (keep) {
         file.reset(CreateFileW(filePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -417,11 +514,10 @@ bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
             if (!GetFileSizeEx(file.get(), &length) ||
                 !SetFilePointerEx(file.get(), LARGE_INTEGER{}, &end, FILE_END))
                 return false;
-            downloaded = total = static_cast<std::uint64_t>(length.QuadPart);
+            downloaded = writeAt = static_cast<std::uint64_t>(length.QuadPart);
             // Longer than the package: no range of it can be resumed.
             if (length.QuadPart > size && !restartFile())
                 return false;
-            total = downloaded;
             return true;
         }
     }
@@ -465,9 +561,13 @@ bool AsyncWinHttp::Impl::sendRequest()
     // to the continuation on the same connection as the start of its answer.
     WinHttpAddRequestHeaders(request, L"Connection: close\r\n", static_cast<DWORD>(-1),
                              WINHTTP_ADDREQ_FLAG_ADD);
-    resuming = downloaded != 0;
-    attemptStart = downloaded;
-    if (resuming) {
+    // Each attempt may wait 30 s for the answer's start; Windows would wait
+    // 90 s and Wine for ever. Wine may not know the option: the other
+    // time-outs still bound the wait there.
+    DWORD responseTimeout = kTimeoutMs;
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                     sizeof responseTimeout);
+    if (downloaded != 0) {
         wchar_t range[64];
         std::swprintf(range, 64, L"Range: bytes=%llu-\r\n",
                       static_cast<unsigned long long>(downloaded));
@@ -495,6 +595,7 @@ AsyncWinHttp::AsyncWinHttp() : impl_(new Impl)
 AsyncWinHttp::~AsyncWinHttp()
 {
     HINTERNET session;
+    PTP_TIMER timer;
     {
         PendingClose pending;
         {
@@ -503,7 +604,13 @@ AsyncWinHttp::~AsyncWinHttp()
             impl_->owner = nullptr;
             session = impl_->session;
             impl_->session = nullptr;
+            timer = impl_->pauseTimer;
         }
+    }
+    // A continuation that was due sees the download closed and does nothing.
+    if (timer) {
+        WaitForThreadpoolTimerCallbacks(timer, TRUE);
+        CloseThreadpoolTimer(timer);
     }
     if (session)
         WinHttpCloseHandle(session);
@@ -519,7 +626,10 @@ bool AsyncWinHttp::init(DownloadCallback callback, void* context)
         impl_->session = WinHttpOpen(L"Asynchronous WinHTTP/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                                      WINHTTP_FLAG_ASYNC);
-    return impl_->session != nullptr;
+    if (!impl_->session)
+        return false;
+    WinHttpSetTimeouts(impl_->session, kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+    return true;
 }
 
 bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, std::int64_t size,
@@ -534,8 +644,11 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
     d.filePath = filePath ? filePath : L"";
     d.sidecarPath = d.filePath + L".info";
     d.expected = size;
+    d.closed = false;
 
-    if (!d.prepareFiles(size, md5)) {
+    const bool prepared = d.prepareFiles(size, md5);
+    d.attempts = AttemptState(d.downloaded);
+    if (!prepared) {
         d.closeLocked(pending);
         return false;
     }

@@ -1,7 +1,11 @@
 // Downloads one URL into one file with WinHTTP in asynchronous mode, resuming
 // a partial file when the sidecar beside it ("<file>.info", the expected size
 // in decimal followed by the expected MD5 text) shows that it belongs to the
-// same package. WinHTTP's threads write the file and report to the owner.
+// same package. Within one run, an answer that ends short of the package or
+// breaks off is continued with a range from the file's end (after a pause
+// once an attempt has failed or brought nothing), and a 206 is written where
+// its Content-Range puts it. WinHTTP's threads write the file and report to
+// the owner.
 #pragma once
 
 #include <cstdint>

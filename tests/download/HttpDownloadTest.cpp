@@ -339,9 +339,9 @@ TEST_F(HttpDownload, EarlyEndIsContinuedInTheSameRun)
 }
 
 // The server hangs up after part of the body and answers every continuation
-// with the same part from the start: two attempts that bring nothing end the
-// download; the part stays with its sidecar and the next run fetches only
-// the rest.
+// with the same part from the start: three attempts in a row that bring
+// nothing end the download; the part stays with its sidecar and the next
+// run fetches only the rest.
 TEST_F(HttpDownload, CutDownloadWithoutProgressIsCompletedByTheNextRun)
 {
     Reports cut;
@@ -349,9 +349,9 @@ TEST_F(HttpDownload, CutDownloadWithoutProgressIsCompletedByTheNextRun)
     expectEnd(cut, 700000, 3000000);
     EXPECT_TRUE(readFile(file_) == payload_.substr(0, 700000));
     EXPECT_EQ(readFile(file_ + L".info"), sidecar());
-    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 3);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[2].find(" bytes=700000-"), std::string::npos) << lines[2];
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 4);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(" bytes=700000-"), std::string::npos) << lines[3];
 
     Reports rest;
     EXPECT_TRUE(download(rest, nginx("package.bin"), 3000000, "pkgmd5"));
@@ -373,7 +373,7 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
         // No length: the body runs to the hang-up; the size decides.
         {"no Content-Length, whole body", "nolength", 0, 3000000, "-", 1},
         // Continued, but every answer starts over with the same 5000 bytes.
-        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "bytes=5000-", 3},
+        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "bytes=5000-", 4},
         // The whole package instead of the range: the file starts over.
         {"200 to a range", "ignore-range", 1000, 3000000, "bytes=1000-", 1},
         // An error page is never taken for the package.
@@ -408,14 +408,17 @@ TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
         std::wstring url;
         size_t partial;     // bytes already in the file
         long long announced;
-        const char* answer; // the last log line of the test, from its start
+        std::vector<const char*> answers; // nginx's log lines of the case
     } cases[] = {
-        {"416 to a resume", nginx("package.bin"), 3000000, 3000001, " 416 bytes=3000000-"},
-        {"Content-Length past the size", nginx("package.bin"), 0, 2999999, " 200 -"},
-        {"Content-Length past the size of a resume", nginx("package.bin"), 1000, 2999999,
-         " 206 bytes=1000-"},
-        {"body without length past the size", odd("nolength"), 0, 2999999, "nolength"},
+        {"416 to a resume", nginx("package.bin"), 3000000, 3000001, {" 416 bytes=3000000-"}},
+        {"Content-Length past the size", nginx("package.bin"), 0, 2999999, {" 200 -"}},
+        {"Content-Length short of the size", nginx("package.bin"), 0, 3000001, {" 200 -"}},
+        // The 206 names the server's size: the package is asked for whole.
+        {"Content-Range of another size", nginx("package.bin"), 1000, 2999999,
+         {" 206 bytes=1000-", " 200 -"}},
+        {"body without length past the size", odd("nolength"), 0, 2999999, {}},
     };
+    size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(file_.c_str());
@@ -427,11 +430,107 @@ TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
         expectEnd(r, 0, c.announced);
         EXPECT_EQ(fileSize(file_), -1);
         EXPECT_EQ(fileSize(file_ + L".info"), -1);
+        n += c.answers.size();
+        const auto lines = nginxLog(n);
+        ASSERT_EQ(lines.size(), n);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            const std::string& line = lines[n - c.answers.size() + i];
+            EXPECT_NE(line.find(c.answers[i]), std::string::npos) << line;
+        }
     }
-    const auto lines = nginxLog(3);
-    ASSERT_EQ(lines.size(), 3u);
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_NE(lines[i].find(cases[i].answer), std::string::npos) << lines[i];
+}
+
+// A 206 goes where its Content-Range puts it, and every piece short of the
+// package is followed by a request for the rest; one whose range cannot be
+// placed is never appended: the file starts over with a request for the
+// whole package.
+TEST_F(HttpDownload, PartialAnswersArePlacedByTheirContentRange)
+{
+    const struct {
+        const char* what;
+        const char* path;
+        size_t partial; // bytes of the package already in the file
+        std::vector<const char*> ranges; // asked for, in order
+    } cases[] = {
+        {"ranges in pieces", "pieces/700000", 0,
+         {"-", "bytes=700000-", "bytes=1400000-", "bytes=2100000-", "bytes=2800000-"}},
+        {"206 from before the offset", "before/700000/1000", 0, {"-", "bytes=700000-"}},
+        {"206 from the file's start", "before/700000/900000", 0, {"-", "bytes=700000-"}},
+        {"206 without Content-Range", "odd206/none", 1000, {"bytes=1000-", "-"}},
+        {"206 with an unreadable range", "odd206/garbage", 1000, {"bytes=1000-", "-"}},
+        {"206 past the file's end", "odd206/gap", 1000, {"bytes=1000-", "-"}},
+        {"206 of another total", "odd206/total", 1000, {"bytes=1000-", "-"}},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(file_.c_str());
+        writeFile(file_ + L".info", sidecar());
+        if (c.partial)
+            writeFile(file_, payload_.substr(0, c.partial));
+        Reports r;
+        EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
+        expectEnd(r, 3000000, 3000000);
+        EXPECT_TRUE(readFile(file_) == payload_);
+        n += c.ranges.size();
+        const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
+        ASSERT_EQ(lines.size(), n);
+        for (size_t i = 0; i < c.ranges.size(); ++i) {
+            const std::string& line = lines[n - c.ranges.size() + i];
+            EXPECT_NE(line.find(std::string(" ") + c.ranges[i]), std::string::npos) << line;
+        }
+    }
+}
+
+// The server resets the connection after each 700000 bytes it sends: each
+// reset is continued with a range from the file's end after a pause, and the
+// package arrives whole in one run. (Wine's WinHTTP drops the read that the
+// reset interrupts, so the offsets vary.)
+TEST_F(HttpDownload, ResetConnectionIsContinuedInTheSameRun)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, odd("reset/700000"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 5);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_NE(lines[0].find(" -"), std::string::npos) << lines[0];
+    long long last = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const size_t at = lines[i].find(" bytes=");
+        ASSERT_NE(at, std::string::npos) << lines[i];
+        const long long offset = std::atoll(lines[i].c_str() + at + 7);
+        EXPECT_GT(offset, last) << lines[i];
+        EXPECT_LE(offset, 700000LL * static_cast<long long>(i)) << lines[i];
+        last = offset;
+    }
+}
+
+// The owner goes while the download waits to start over: a 206 of another
+// total has emptied the file, and the request for the whole package is due
+// in 2 s. The end is reported once, and that request never comes.
+TEST_F(HttpDownload, DeletingDuringThePauseEndsItOnce)
+{
+    writeFile(file_, payload_.substr(0, 1000));
+    writeFile(file_ + L".info", sidecar());
+    Reports r;
+    {
+        AsyncWinHttp dl;
+        ASSERT_TRUE(dl.init(&Reports::callback, &r));
+        ASSERT_TRUE(dl.startDownload(odd("odd206/total").c_str(), file_.c_str(), 3000000, "pkgmd5"));
+        ASSERT_TRUE(pumpUntil([&] { return fileSize(file_) == 0; }, 10000));
+        EXPECT_EQ(r.closedCount(), 0);
+    }
+    EXPECT_EQ(r.closedCount(), 1);
+    // Longer than the pause: a continuation that was due would have asked by now.
+    pumpFor(3000);
+    std::lock_guard<std::mutex> lock(r.m);
+    EXPECT_EQ(r.closed, 1);
+    EXPECT_EQ(r.progress, 0);
+    EXPECT_EQ(r.done, 0);
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" bytes=1000-"), std::string::npos) << lines[0];
 }
 
 // A request that fails before any answer: the kept part is reported as what

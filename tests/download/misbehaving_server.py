@@ -8,15 +8,29 @@ Routes (the query string is ignored):
   /ignore-range    200 with the whole payload whatever Range asks
   /cut/N           honours "Range: bytes=K-" (206) with the length of the
                    whole rest, sends at most N bytes of it, then hangs up
+  /pieces/N        200 with the payload's length, N bytes, then hangs up;
+                   "Range: bytes=K-" gets a 206 of the next N bytes alone
+                   (its own Content-Length and Content-Range), sent whole
+  /before/N/B      200 with the payload's length, N bytes, then hangs up;
+                   "Range: bytes=K-" gets a 206 of the rest from K - B on
+  /reset/N         200, or a 206 to "Range: bytes=K-", with the length of
+                   the whole rest; sends at most N bytes, then resets
+  /odd206/KIND     200 with the whole payload; "Range: bytes=K-" gets a 206
+                   with the rest and a Content-Range that cannot be used:
+                   none, garbage, gap (from K + 1000), total (one byte more)
+  /silent          reads the request and never answers
   /404             404 with a small page
   /slow            200, the payload in 4 KB pieces every 50 ms
 Each request is logged as "<path> <range or ->" before the answer starts.
 """
 import argparse
+import fcntl
 import http.server
 import os
 import socket
+import struct
 import sys
+import termios
 import threading
 import time
 
@@ -54,6 +68,36 @@ def main():
             except OSError:
                 return False
 
+        def asked(self):
+            """K of "Range: bytes=K-", or None."""
+            asked = self.headers.get("Range", "")
+            if asked.startswith("bytes=") and asked.endswith("-"):
+                return int(asked[6:-1])
+            return None
+
+        def partial(self, first, last, length=None, content_range=None):
+            self.send_response(206)
+            if content_range is None:
+                content_range = "bytes %d-%d/%d" % (first, last, len(payload))
+            if content_range:
+                self.send_header("Content-Range", content_range)
+            self.send_header("Content-Length", str(last - first + 1 if length is None else length))
+            self.send_header("Connection", "close")
+            self.end_headers()
+
+        def reset(self):
+            # Once the peer has every byte sent (bounded wait), so that what it
+            # gets does not depend on timing. Linger 0: the close sends RST
+            # instead of FIN; the socket closes once its reader lets go of it.
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                if struct.unpack("i", fcntl.ioctl(self.connection.fileno(), termios.TIOCOUTQ, b"\0" * 4))[0] == 0:
+                    break
+                time.sleep(0.01)
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.rfile.close()
+            self.connection.close()
+
         def do_GET(self):
             path = self.path.split("?", 1)[0]
             with log_lock, open(args.log, "a") as f:
@@ -84,6 +128,53 @@ def main():
                 else:
                     self.head(200, len(payload))
                 self.send(rest[: int(parts[1])])
+            elif parts[0] == "pieces" and len(parts) == 2:
+                n, start = int(parts[1]), self.asked()
+                if start is None:
+                    self.head(200, len(payload))
+                    self.send(payload[:n])
+                else:
+                    last = min(start + n, len(payload)) - 1
+                    self.partial(start, last)
+                    self.send(payload[start : last + 1])
+            elif parts[0] == "before" and len(parts) == 3:
+                n, back, start = int(parts[1]), int(parts[2]), self.asked()
+                if start is None:
+                    self.head(200, len(payload))
+                    self.send(payload[:n])
+                else:
+                    first = max(0, start - back)
+                    self.partial(first, len(payload) - 1)
+                    self.send(payload[first:])
+            elif parts[0] == "reset" and len(parts) == 2:
+                start = self.asked() or 0
+                if start:
+                    self.partial(start, len(payload) - 1)
+                else:
+                    self.head(200, len(payload))
+                self.send(payload[start : start + int(parts[1])])
+                self.reset()
+                return
+            elif parts[0] == "odd206" and len(parts) == 2:
+                start = self.asked()
+                if start is None:
+                    self.head(200, len(payload))
+                    self.send(payload)
+                else:
+                    ranges = {"none": "", "garbage": "bytes %d-" % start,
+                              "gap": "bytes %d-%d/%d" % (start + 1000, len(payload) - 1, len(payload)),
+                              "total": "bytes %d-%d/%d" % (start, len(payload) - 1, len(payload) + 1)}
+                    self.partial(start, len(payload) - 1, content_range=ranges[parts[1]])
+                    self.send(payload[start:])
+            elif parts[0] == "silent":
+                # Holds the connection until the client gives up on it.
+                self.connection.settimeout(args.max_seconds)
+                try:
+                    while self.connection.recv(4096):
+                        pass
+                except OSError:
+                    pass
+                return
             elif parts[0] == "ignore-range":
                 self.head(200, len(payload))
                 self.send(payload)

@@ -8,8 +8,10 @@
 # a failed download and an empty answer show their messages and restart the
 # installer without arguments (exit 1), and a server whose file has another
 # size than announced leaves no partial file behind. A silent installer with
-# nothing embedded takes the same road without a window. While a package of
-# 2 GiB is checked the window keeps answering, and closing it ends the check.
+# nothing embedded takes the same road without a window; a server that
+# resets the connection is continued while the window keeps answering.
+# While a package of 2 GiB is checked the window keeps answering, and
+# closing it ends the check.
 # With "large" as second argument: packages of 2 GiB and more (sparse on the
 # server) download whole in one run instead.
 set -uo pipefail
@@ -19,6 +21,7 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 trap 'stop_servers; cleanup' EXIT
 
 serve_test_package
+start_odd_server "$work/odd" "$work/www/package.exe" || exit 1
 cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
 iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/config.json"
 cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
@@ -128,6 +131,18 @@ elif [ $seen -ne 0 ]; then fail "silent: a window showed: $(cat "$work/silent.se
 elif [ ! -s "$work/silent.rec" ]; then fail "silent: the setup did not run"
 elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "silent: downloaded file differs"
 else pass "silent: downloaded, checked, run, exit 0 without a window"; fi
+rm -rf "$folder"
+
+# A server that resets the connection after each third of the package: the
+# window keeps answering through the continuations and their pauses, and
+# the package installs in one run.
+if PROBE=1 case_run reset_window "http://127.0.0.1:$ODD_PORT/reset/$((size / 3))|$md5|$size" 0 ''; then
+  if [ $probe_rc -ne 0 ]; then fail "reset_window: the window did not answer: $(cat "$work/reset_window.probe")"
+  elif [ ! -s "$work/reset_window.rec" ]; then fail "reset_window: the setup did not run"
+  elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "reset_window: downloaded file differs"
+  elif [ "$(grep -c "^/reset/" "$ODD_LOG")" -lt 2 ]; then fail "reset_window: requests '$(cat "$ODD_LOG")'"
+  else pass "reset_window: continued after each reset, window answering ($(cat "$work/reset_window.probe")), installed"; fi
+fi
 rm -rf "$folder"
 
 upper=$(echo "$md5" | tr a-f A-F)

@@ -1,0 +1,195 @@
+#include "installer/DownloadDecision.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::int64_t kSize = 3000000;
+
+HttpAnswer answer(int status, long long length = -1, const char* range = nullptr)
+{
+    HttpAnswer a;
+    a.status = status;
+    a.hasLength = length >= 0;
+    a.length = a.hasLength ? static_cast<std::uint64_t>(length) : 0;
+    a.hasRange = range != nullptr;
+    a.range = range ? range : "";
+    return a;
+}
+
+const char* name(AnswerUse use)
+{
+    switch (use) {
+    case AnswerUse::Write:
+        return "write";
+    case AnswerUse::StartOver:
+        return "start over";
+    case AnswerUse::Discard:
+        return "discard";
+    case AnswerUse::End:
+        return "end";
+    }
+    return "?";
+}
+
+TEST(DownloadDecision, AnswerIsPlacedStartedOverDiscardedOrEnds)
+{
+    struct Case {
+        const char* what;
+        HttpAnswer answer;
+        std::uint64_t onDisk;
+        std::int64_t size;
+        AnswerUse use;
+        std::uint64_t start;
+    } cases[] = {
+        {"200, fresh", answer(200, kSize), 0, kSize, AnswerUse::Write, 0},
+        {"200 without length", answer(200), 0, kSize, AnswerUse::Write, 0},
+        {"200 to a range: from the start", answer(200, kSize), 1000, kSize, AnswerUse::Write, 0},
+        {"200 longer than announced", answer(200, kSize + 1), 0, kSize, AnswerUse::Discard, 0},
+        {"200 shorter than announced", answer(200, kSize - 1), 0, kSize, AnswerUse::Discard, 0},
+        {"200 shorter, to a range", answer(200, kSize - 1), 1000, kSize, AnswerUse::Discard, 0},
+        {"206 from the offset", answer(206, kSize - 1000, "bytes 1000-2999999/3000000"), 1000,
+         kSize, AnswerUse::Write, 1000},
+        {"206 without length", answer(206, -1, "bytes 1000-2999999/3000000"), 1000, kSize,
+         AnswerUse::Write, 1000},
+        {"206 piece short of the end", answer(206, 700000, "bytes 1000-700999/3000000"), 1000,
+         kSize, AnswerUse::Write, 1000},
+        {"206 before the offset", answer(206, kSize - 500, "bytes 500-2999999/3000000"), 1000,
+         kSize, AnswerUse::Write, 500},
+        {"206 from byte 0", answer(206, kSize, "bytes 0-2999999/3000000"), 1000, kSize,
+         AnswerUse::Write, 0},
+        {"206 from byte 0 to a fresh request", answer(206, kSize, "bytes 0-2999999/3000000"), 0,
+         kSize, AnswerUse::Write, 0},
+        {"206 after the offset", answer(206, 1000, "bytes 2000-2999/3000000"), 1000, kSize,
+         AnswerUse::StartOver, 0},
+        {"206 without Content-Range", answer(206, kSize - 1000), 1000, kSize,
+         AnswerUse::StartOver, 0},
+        {"206 with a malformed range", answer(206, kSize - 1000, "bytes 1000-"), 1000, kSize,
+         AnswerUse::StartOver, 0},
+        {"206 of unknown size", answer(206, kSize - 1000, "bytes 1000-2999999/*"), 1000, kSize,
+         AnswerUse::StartOver, 0},
+        {"206 whose length is not its range", answer(206, 10, "bytes 1000-2999999/3000000"), 1000,
+         kSize, AnswerUse::StartOver, 0},
+        {"206 of another total", answer(206, kSize - 1000, "bytes 1000-3000000/3000001"), 1000,
+         kSize, AnswerUse::StartOver, 0},
+        {"206 of another total, fresh", answer(206, kSize + 1, "bytes 0-3000000/3000001"), 0,
+         kSize, AnswerUse::Discard, 0},
+        {"206 unusable, fresh", answer(206, kSize), 0, kSize, AnswerUse::End, 0},
+        {"206 after byte 0, fresh", answer(206, 10, "bytes 10-19/3000000"), 0, kSize,
+         AnswerUse::End, 0},
+        // Offsets above 4 GiB keep all their bits.
+        {"206 above 4 GiB", answer(206, 65536, "bytes 4294967296-4295032831/4295032832"),
+         4294967296ULL, 4295032832LL, AnswerUse::Write, 4294967296ULL},
+        {"206 above 4 GiB, total cut to 32 bits", answer(206, 65536, "bytes 4294967296-4295032831/4295032832"),
+         4294967296ULL, 65536, AnswerUse::StartOver, 0},
+        {"416 to a range", answer(416), 3000000, 3000001, AnswerUse::Discard, 0},
+        {"416, fresh", answer(416), 0, kSize, AnswerUse::End, 0},
+        {"404 keeps the part", answer(404, 10), 1000, kSize, AnswerUse::End, 0},
+        {"500", answer(500), 0, kSize, AnswerUse::End, 0},
+        {"204", answer(204, 0), 0, kSize, AnswerUse::End, 0},
+        {"negative size", answer(200, kSize), 0, -1, AnswerUse::Discard, 0},
+    };
+    for (const Case& c : cases) {
+        const AnswerPlan plan = planAnswer(c.answer, c.onDisk, c.size);
+        EXPECT_STREQ(name(plan.use), name(c.use)) << c.what;
+        if (c.use == AnswerUse::Write)
+            EXPECT_EQ(plan.start, c.start) << c.what;
+    }
+}
+
+// Attempts of one download in a row: what the file holds after each, and
+// whether it failed; the plan after each.
+struct Step {
+    std::uint64_t onDisk;
+    bool failed;
+    AttemptNext next;
+    unsigned pauseMs;
+};
+
+const char* name(AttemptNext next)
+{
+    switch (next) {
+    case AttemptNext::Complete:
+        return "complete";
+    case AttemptNext::Continue:
+        return "continue";
+    case AttemptNext::GiveUp:
+        return "give up";
+    }
+    return "?";
+}
+
+TEST(DownloadDecision, AttemptsContinueWhileTheyBringBytes)
+{
+    const auto C = AttemptNext::Continue;
+    const auto G = AttemptNext::GiveUp;
+    const auto K = AttemptNext::Complete;
+    struct Case {
+        const char* what;
+        std::uint64_t resumed;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"whole at once", 0, {{3000000, false, K, 0}}},
+        {"pieces follow at once", 0,
+         {{700000, false, C, 0}, {1400000, false, C, 0}, {3000000, false, K, 0}}},
+        {"resets pause 1 s while they bring bytes", 0,
+         {{500000, true, C, 1000}, {1000000, true, C, 1000}, {3000000, true, K, 0}}},
+        {"silent server: three attempts, 2 s and 4 s between", 0,
+         {{0, true, C, 2000}, {0, true, C, 4000}, {0, true, G, 0}}},
+        {"a reset, then nothing: 1 s, 2 s, 4 s", 0,
+         {{500000, true, C, 1000}, {500000, true, C, 2000}, {500000, true, C, 4000},
+          {500000, true, G, 0}}},
+        {"clean ends without bytes pause too", 0,
+         {{700000, false, C, 0}, {700000, false, C, 2000}, {700000, false, C, 4000},
+          {700000, false, G, 0}}},
+        {"bytes in between start the count again", 0,
+         {{0, true, C, 2000}, {0, true, C, 4000}, {10, true, C, 1000}, {10, true, C, 2000},
+          {10, true, C, 4000}, {10, true, G, 0}}},
+        // The resumed part is not new; neither are bytes fetched again
+        // after a start over until the file passes what it held.
+        {"the resumed part is not new", 1000, {{1000, true, C, 2000}, {1001, false, C, 0}}},
+        {"fetched again after a start over", 0,
+         {{700000, true, C, 1000}, {0, false, C, 2000}, {600000, true, C, 4000},
+          {700000, true, G, 0}}},
+        {"complete even after idle attempts", 0,
+         {{0, true, C, 2000}, {0, true, C, 4000}, {3000000, false, K, 0}}},
+    };
+    for (const Case& c : cases) {
+        AttemptState state(c.resumed);
+        int i = 0;
+        for (const Step& s : c.steps) {
+            const AttemptPlan plan = afterAttempt(state, s.onDisk, 3000000, s.failed);
+            EXPECT_STREQ(name(plan.next), name(s.next)) << c.what << ", attempt " << i;
+            if (s.next == AttemptNext::Continue)
+                EXPECT_EQ(plan.pauseMs, s.pauseMs) << c.what << ", attempt " << i;
+            ++i;
+        }
+    }
+}
+
+// The longest a download can wait on a server that never answers: three
+// attempts of one 30 s time-out each and the pauses between them stay
+// within two minutes.
+TEST(DownloadDecision, SilentServerEndsWithinTwoMinutes)
+{
+    AttemptState state;
+    unsigned waited = 0;
+    int attempts = 0;
+    for (;;) {
+        waited += 30000;
+        ++attempts;
+        const AttemptPlan plan = afterAttempt(state, 0, 3000000, true);
+        if (plan.next != AttemptNext::Continue)
+            break;
+        waited += plan.pauseMs;
+        ASSERT_LT(attempts, 100);
+    }
+    EXPECT_EQ(attempts, kMaxIdleAttempts);
+    EXPECT_LE(waited, 120000u);
+}
+
+} // namespace
