@@ -74,7 +74,4 @@ public:
     std::unique_ptr<PackageVerification> verification;
     // The Enter key went down in this window: its release may act.
     bool enterPressed = false;
-    // Held from the MD5 check on: nobody can change the verified package
-    // before (or while) it runs.
-    KernelHandle packageGuard;
 };
