@@ -48,8 +48,8 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
 // it while guard is held (the guard itself may move it: it has DELETE
 // access), then hashes it through that handle: true when the digest is
 // expectedMD5 (32 hexadecimal digits in either case). computed gets the
-// digest either way. On false guard is left empty, so the caller may delete the file.
-// Any thread; a stop flag that turns true ends it with false.
+// digest either way. On false guard is left empty, so the caller may delete
+// the file. Any thread; a stop flag that turns true ends it with false.
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop = nullptr);
 
