@@ -7,6 +7,7 @@
 #include "installer/ExitCodes.h"
 #include "installer/CommandLineOptions.h"
 #include "installer/InstallPath.h"
+#include "installer/OpenFileRename.h"
 #include "installer/PrivateFolder.h"
 #include "installer/RegistryKey.h"
 #include "installer/SetupCommandLine.h"
@@ -22,6 +23,7 @@
 #include <io.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -132,6 +134,11 @@ public:
     void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
     void onInstallSucceeded();
     void writeChannelFiles();
+    // Ends the extraction at its next chunk and waits for its thread.
+    void stopExtraction();
+    // The setup has ended (or the run): the downloaded package goes back,
+    // and the folder it ran from goes.
+    void releaseSetup();
 
     InstallManager* owner;
     std::string setupDir;
@@ -143,8 +150,13 @@ public:
     KernelHandle setupThread;
     // Keeps the extracted setup program unchangeable until it has ended.
     KernelHandle setupGuard;
-    // Where the embedded setup program is written and run from.
+    // Where the setup program, embedded or downloaded, is run from.
     PrivateFolder setupFolder;
+    // Where the downloaded package returns to when the setup has ended, so
+    // that the next run finds it; empty on the embedded road.
+    std::wstring setupHome;
+    std::atomic<bool> extractStop{false};
+    KernelHandle extractThread;
     // The folder the running setup program was told to install into.
     std::string launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
@@ -166,7 +178,24 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
 InstallManager::Impl::~Impl()
 {
     // Whatever road ends the run, nothing of the extracted setup stays.
+    stopExtraction();
     takeExtractedSetupGuard();
+    releaseSetup();
+}
+
+void InstallManager::Impl::stopExtraction()
+{
+    extractStop.store(true);
+    if (extractThread.valid())
+        WaitForSingleObject(extractThread.get(), INFINITE);
+    extractThread.reset();
+}
+
+void InstallManager::Impl::releaseSetup()
+{
+    if (!setupHome.empty() && setupGuard.valid())
+        renameOpenFile(setupGuard.get(), setupHome, true);
+    setupHome.clear();
     setupGuard.reset();
     setupFolder.remove();
 }
@@ -218,6 +247,9 @@ ConfigError InstallManager::Impl::determineInstallPath()
 
 bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
 {
+    // Never a bare "setup.exe" that the search path would find.
+    if (setupDir.empty())
+        return false;
     admitSetupProgress();
     // Composed in UTF-8 and started wide: the title and the option page's
     // switches are the configuration's code page 936, the folders are the
@@ -260,8 +292,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
     if (code == STILL_ACTIVE)
         return;
     installCheckTimer.stop();
-    setupGuard.reset();
-    setupFolder.remove();
+    releaseSetup();
     if (code == 0) {
         onInstallSucceeded();
         return;
@@ -418,7 +449,31 @@ void InstallManager::prepareEmbeddedSetup()
     }
     impl_->setupDir = impl_->setupFolder.path();
     devLog(impl_->setupDir.c_str());
-    startExtractThread(impl_->setupDir);
+    impl_->extractThread = startExtractThread(impl_->setupDir, &impl_->extractStop);
+}
+
+bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& file)
+{
+    Impl& d = *impl_;
+    d.setupDir.clear();
+    // Beside the package: the same volume, so the package moves instead of
+    // being copied, whatever its size.
+    const size_t slash = file.find_last_of(L'\\');
+    if (!guard.valid() || slash == std::wstring::npos ||
+        !d.setupFolder.create(wideToSystem(file.substr(0, slash + 1).c_str()), localStamp() + "-")) {
+        devLog("cannot make the setup folder");
+        return false;
+    }
+    if (!renameOpenFile(guard.get(), systemToWide((d.setupFolder.path() + "setup.exe").c_str()), false)) {
+        devLog("cannot move the package");
+        d.setupFolder.remove();
+        return false;
+    }
+    d.setupGuard = std::move(guard);
+    d.setupHome = file;
+    d.setupDir = d.setupFolder.path();
+    devLog(d.setupDir.c_str());
+    return true;
 }
 
 void InstallManager::addSetupParam(const std::string& name, bool value)

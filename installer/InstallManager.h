@@ -4,6 +4,7 @@
 // path, and a failure shows its message and queues the quit code 100.
 #pragma once
 
+#include "handles/KernelHandle.h"
 #include "installer/IMConfig.h"
 #include "toolkit/Event.h"
 
@@ -70,8 +71,15 @@ public:
     void setParentNotifyWindow(HWND window);
 
     // A fresh setupDir and the extraction thread for the embedded setup
-    // program; its result shows in ExtractState (SetupExtraction.h).
+    // program; its result shows in ExtractState (SetupExtraction.h). The
+    // manager's end stops the thread and waits for it.
     void prepareEmbeddedSetup();
+    // The checked package at file, held by guard since before its hash (see
+    // verifyPackage), moves through that handle into a fresh folder of this
+    // run's own beside it, which becomes setupDir; it moves back to file
+    // when the setup has ended. False when the folder cannot be made or the
+    // move fails: setupDir is then empty and nothing can be started.
+    bool useDownloadedSetup(KernelHandle guard, const std::wstring& file);
     // Appends "-name true " or "-name false " to the extra switches.
     void addSetupParam(const std::string& name, bool value);
     // The extra switches: command-line text appended after the option pairs.

@@ -1,6 +1,7 @@
 // MD5 (RFC 1321) of a whole file, as 32 upper-case hexadecimal digits.
 // The computation itself needs no Windows headers, so it is also built and
-// tested natively; only getFileMD5 (MD5ChecksumFile.cpp) reads files.
+// tested natively; only getFileMD5 and getOpenFileMD5 (MD5ChecksumFile.cpp)
+// read files.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,9 @@ public:
     // A stop flag that turns true ends the reading at the next chunk (the
     // digest is then of no use).
     static std::string getFileMD5(const wchar_t* path, const std::atomic<bool>* stop = nullptr);
+    // The same through a file handle (a HANDLE) open for reading, from the
+    // file's start: the bytes hashed are those of the file that handle holds.
+    static std::string getOpenFileMD5(void* file, const std::atomic<bool>* stop = nullptr);
 
     CMD5Checksum();
     virtual ~CMD5Checksum() = default;

@@ -17,7 +17,7 @@ std::wstring downloadFolder()
 {
     const std::string folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
     CreateDirectoryA(folder.c_str(), nullptr);
-    return ansiToWide(folder.c_str());
+    return systemToWide(folder.c_str());
 }
 
 std::wstring downloadFilePath()
@@ -25,12 +25,20 @@ std::wstring downloadFilePath()
     return downloadFolder() + L"\\setup.exe";
 }
 
-std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop)
+namespace {
+
+std::wstring lowerCase(std::string digest)
 {
-    std::string digest = CMD5Checksum::getFileMD5(path, stop);
     for (char& c : digest)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ansiToWide(digest.c_str());
+}
+
+} // namespace
+
+std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop)
+{
+    return lowerCase(CMD5Checksum::getFileMD5(path, stop));
 }
 
 void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done, std::int64_t total)
@@ -56,12 +64,14 @@ void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done,
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop)
 {
-    // Reading stays shared (the hash and the program's start need it);
-    // writing, renaming and deleting are refused to everyone from here on,
-    // so what was hashed is what runs.
-    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    computed = lowerMD5OfFile(path.c_str(), stop);
+    // Reading stays shared (the program's start needs it, and a reader must
+    // share deletion, as the loader does); writing, renaming and deleting are
+    // refused to everyone else from here on, so what was hashed is what runs.
+    // Deleting is ours: this handle moves the file to where it runs.
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    computed = held.valid() ? lowerCase(CMD5Checksum::getOpenFileMD5(held.get(), stop))
+                            : lowerMD5OfFile(path.c_str(), stop);
     if (!held.valid() || (stop && stop->load()) || !sameMD5(expectedMD5, computed))
         return false;
     guard = std::move(held);

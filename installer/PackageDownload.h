@@ -44,11 +44,12 @@ struct DownloadReportTarget {
 void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int64_t done,
                       std::int64_t total);
 
-// Opens the downloaded file so that nobody can write, rename or delete it
-// while guard is held, then hashes it: true when the digest is expectedMD5
-// (32 hexadecimal digits in either case). computed gets the digest either
-// way. On false guard is left empty, so the caller may delete the file.
-// Any thread; a stop flag that turns true ends it with false.
+// Opens the downloaded file so that nobody else can write, rename or delete
+// it while guard is held (the guard itself may move it: it has DELETE
+// access), then hashes it through that handle: true when the digest is
+// expectedMD5 (32 hexadecimal digits in either case). computed gets the
+// digest either way. On false guard is left empty, so the caller may delete
+// the file. Any thread; a stop flag that turns true ends it with false.
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop = nullptr);
 

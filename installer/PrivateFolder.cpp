@@ -2,6 +2,7 @@
 
 #include "handles/KernelHandle.h"
 #include "installer/TempFolderName.h"
+#include "toolkit/TextConversion.h"
 
 #include <windows.h>
 
@@ -23,6 +24,45 @@ struct FindCloseTraits {
     static void close(HANDLE h) { FindClose(h); }
 };
 using FileSearch = Holder<HANDLE, FindCloseTraits>;
+
+// The entry itself, never what a link in its place points to.
+HANDLE openEntry(const std::wstring& path, DWORD access)
+{
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::wstring finalPath(HANDLE h)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (n >= path.size()) {
+        path.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    }
+    path.resize(n < path.size() ? n : 0);
+    return path;
+}
+
+// Deletes one entry of the folder whose final path is folder. Only a handle
+// that names the entry itself is used: a system that follows a link despite
+// the flag (Wine does, for a Unix symbolic link) hands out its target, which
+// stays. A folder that is no link is left: nothing of ours is in one.
+void deleteEntry(const std::wstring& folder, const std::wstring& name)
+{
+    KernelHandle entry(openEntry(folder + L"\\" + name, DELETE | FILE_READ_ATTRIBUTES));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!entry.valid() || !GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag))
+        return;
+    const std::wstring named = finalPath(entry.get());
+    if (named.empty() || CompareStringOrdinal(named.c_str(), -1, (folder + L"\\" + name).c_str(), -1, TRUE) !=
+                             CSTR_EQUAL)
+        return;
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(entry.get(), FileDispositionInfo, &gone, sizeof gone);
+}
 
 // The SID of the user this process runs as, in its text form.
 bool currentUserSid(std::string& out)
@@ -75,16 +115,21 @@ void PrivateFolder::remove()
 {
     if (path_.empty())
         return;
-    WIN32_FIND_DATAA found;
-    FileSearch search(FindFirstFileA((path_ + "*").c_str(), &found));
-    if (search.valid()) {
-        do {
-            // Not into folders: only what sits directly in ours is deleted.
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((path_ + found.cFileName).c_str());
-        } while (FindNextFileA(search.get(), &found));
+    const std::wstring path = systemToWide(path_.c_str());
+    {
+        KernelHandle self(openEntry(path, FILE_READ_ATTRIBUTES));
+        const std::wstring folder = self.valid() ? finalPath(self.get()) : std::wstring();
+        WIN32_FIND_DATAW found;
+        FileSearch search(folder.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW((path + L"*").c_str(), &found));
+        if (search.valid()) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..")
+                    deleteEntry(folder, name);
+            } while (FindNextFileW(search.get(), &found));
+        }
     }
-    if (RemoveDirectoryA(path_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+    if (RemoveDirectoryW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
         GetLastError() == ERROR_PATH_NOT_FOUND)
         path_.clear();
 }

@@ -19,8 +19,10 @@ public:
     bool create(const std::string& parent, const std::string& prefix);
     // Ends with a backslash; empty while nothing is held.
     const std::string& path() const { return path_; }
-    // Deletes the files directly in the folder, then the folder. A file still
-    // in use stays, and so does the folder; a later call tries again.
+    // Deletes the files directly in the folder, then the folder. A link in it
+    // is deleted itself or left, never followed; a folder in it is left. A
+    // file still in use stays, and so does the folder; a later call tries
+    // again.
     void remove();
 
 private:

@@ -14,19 +14,24 @@ extern std::atomic<int> ExtractState;
 struct ExtractRequest {
     std::string name;
     std::string folder; // ends with a backslash
+    const std::atomic<bool>* stop = nullptr;
 };
 
-// Writes the resource of type 1056 named name into folder + name. On success
-// guard holds the file open for reading only and shared for reading only,
-// and the file's bytes have been checked against the resource through that
-// handle: from then on no process can change, replace or delete it until
-// the guard is closed. A missing or empty resource is a failure, and a
-// partial file is removed.
-bool extractResource(const char* name, const char* folder, KernelHandle& guard);
+// Writes the resource of type 1056 named name into folder + name, in chunks.
+// On success guard holds the file open for reading only and shared for
+// reading only, and the file's bytes have been checked against the resource
+// through that handle: from then on no process can change, replace or delete
+// it until the guard is closed. A missing or empty resource is a failure,
+// and a partial file is removed. A stop flag that turns true ends the
+// writing (or the check) at the next chunk as a failure.
+bool extractResource(const char* name, const char* folder, KernelHandle& guard,
+                     const std::atomic<bool>* stop = nullptr);
 
 // Starts one thread that extracts "SETUP.EXE" into folder and sets
-// ExtractState at its end.
-void startExtractThread(const std::string& folder);
+// ExtractState at its end. The thread reads stop (which must outlive it)
+// until it ends; the caller waits for the returned thread. No thread
+// started: ExtractState is 2 and nothing is returned.
+KernelHandle startExtractThread(const std::string& folder, const std::atomic<bool>* stop = nullptr);
 
 // The guard of the last successful extraction, handed over once (empty
 // before ExtractState is 1).

@@ -249,7 +249,6 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     packageSize = leadingInteger(payload.size);
     manager.version = payload.newestVersion ? payload.newestVersion : "";
     downloadPath = downloadFilePath();
-    manager.setSetupDir(wideToAnsi((downloadFolder() + L"\\").c_str()));
     manager.state = STATE_DOWNLOADING;
     reports.window = window();
     download = std::make_unique<AsyncWinHttp>();
@@ -281,11 +280,14 @@ void Updater::Impl::onPackageChecked()
     if (!verification || !verification->finished() || manager.state != STATE_DOWNLOADING || !download)
         return;
     if (verification->matched()) {
-        packageGuard = verification->takeGuard();
+        KernelHandle guard = verification->takeGuard();
         verification.reset();
         manager.state = STATE_INSTALLING;
         progressDone = 0;
         progressTotal = 100;
+        // Not from the download folder, which others may write to: a package
+        // that cannot be moved out of it is not started (the launch fails).
+        manager.useDownloadedSetup(std::move(guard), downloadPath);
         startSetup(installMode);
         return;
     }

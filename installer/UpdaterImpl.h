@@ -80,7 +80,4 @@ public:
     bool exitAsked = false;
     bool startHeld = false;
     InstallMode heldMode = MODE_ONE_KEY;
-    // Held from the MD5 check on: nobody can change the verified package
-    // before (or while) it runs.
-    KernelHandle packageGuard;
 };

@@ -3,8 +3,9 @@
 // the install folder's fake_setup_args.txt, creates the game's data folder
 // "Trolen_Data\StreamingAssets" under "-installPath" (unless "-fake_no_data"),
 // posts the progress message (50, 100) and (100, 100) to the window titled
-// "-notify_wnd", writes its own full path (UTF-8) into "-fake_where" FILE,
-// waits (at most 30 s) until the named event "-fake_hold" is set and until
+// "-notify_wnd", writes its own full path (UTF-8) into "-fake_where" FILE
+// and the bytes of its own program file, read while it runs, into
+// "-fake_copy" FILE, waits (at most 30 s) until the named event "-fake_hold" is set and until
 // "-fake_until" FILE exists, and exits with the code given by "-fake_exit"
 // (default 0).
 #include <windows.h>
@@ -34,7 +35,7 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 90;
-    std::wstring installPath, notifyTitle, record, hold, where, until;
+    std::wstring installPath, notifyTitle, record, hold, where, until, copy;
     int exitCode = 0;
     bool makeData = true;
     std::string lines;
@@ -58,6 +59,8 @@ int main()
             where = next;
         else if (a == L"-fake_until")
             until = next;
+        else if (a == L"-fake_copy")
+            copy = next;
     }
     LocalFree(argv);
 
@@ -95,6 +98,23 @@ int main()
             WriteFile(f, path.data(), static_cast<DWORD>(path.size()), &written, nullptr);
             CloseHandle(f);
         }
+    }
+    if (!copy.empty()) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        // The loader and the installer's guard share reading and deletion.
+        HANDLE in = CreateFileW(self, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+        HANDLE out = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        char buffer[65536];
+        DWORD got = 0, written = 0;
+        while (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &got, nullptr) &&
+               got > 0 && WriteFile(out, buffer, got, &written, nullptr))
+            ;
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
+        if (out != INVALID_HANDLE_VALUE)
+            CloseHandle(out);
     }
     // Another process's file: there is nothing to wait on but its presence.
     for (int i = 0; !until.empty() && i < 600 && GetFileAttributesW(until.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)

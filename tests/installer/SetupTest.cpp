@@ -20,6 +20,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -285,6 +286,26 @@ TEST(SetupExtraction, FailsIntoAMissingFolder)
 
     KernelHandle guard;
     EXPECT_FALSE(extractResource("NO.SUCH.EXE", freshFolder().c_str(), guard));
+}
+
+// Stopped, the writing ends at its next chunk and removes what it wrote; the
+// thread ends and can be waited for.
+TEST(SetupExtraction, AStoppedExtractionLeavesNothing)
+{
+    const std::string folder = freshFolder();
+    std::atomic<bool> stop{true};
+    KernelHandle guard;
+    EXPECT_FALSE(extractResource("SETUP.EXE", folder.c_str(), guard, &stop));
+    EXPECT_FALSE(guard.valid());
+    EXPECT_FALSE(exists(folder + "SETUP.EXE"));
+
+    ExtractState = 0;
+    KernelHandle thread = startExtractThread(folder, &stop);
+    ASSERT_TRUE(thread.valid());
+    EXPECT_EQ(WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(ExtractState.load(), 2);
+    EXPECT_FALSE(exists(folder + "SETUP.EXE"));
+    EXPECT_FALSE(takeExtractedSetupGuard().valid());
 }
 
 struct LaunchCase {

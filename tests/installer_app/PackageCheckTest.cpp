@@ -2,6 +2,7 @@
 // the expected digest) is held so that nobody can change, replace or delete
 // it until the guard goes; a mismatch leaves nothing held. The same check on
 // a thread of its own reports by a message and stops when it goes.
+#include "installer/OpenFileRename.h"
 #include "installer/PackageDownload.h"
 #include "installer/PackageVerification.h"
 
@@ -59,13 +60,40 @@ TEST_F(PackageCheck, MatchHoldsTheFileAgainstEveryChange)
     EXPECT_FALSE(writable());
     EXPECT_FALSE(DeleteFileW(path_.c_str()));
     EXPECT_FALSE(MoveFileW(path_.c_str(), other_.c_str()));
-    // Still readable, as starting the program needs.
-    HANDLE r = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Still readable, as starting the program needs: the loader shares
+    // deletion, and the guard has DELETE access to move the file.
+    HANDLE r = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
     EXPECT_NE(r, INVALID_HANDLE_VALUE);
     if (r != INVALID_HANDLE_VALUE)
         CloseHandle(r);
     guard.reset();
     EXPECT_TRUE(writable());
+}
+
+// The guard moves the file it holds, also back over a file planted in its
+// place meanwhile; the file stays held wherever it is.
+TEST_F(PackageCheck, GuardMovesTheHeldFile)
+{
+    KernelHandle guard;
+    std::wstring computed;
+    ASSERT_TRUE(verifyPackage(path_, kAbc, guard, computed));
+    ASSERT_TRUE(renameOpenFile(guard.get(), other_, false));
+    EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(DeleteFileW(other_.c_str()));
+    EXPECT_FALSE(MoveFileW(other_.c_str(), (other_ + L"2").c_str()));
+
+    HANDLE planted = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(planted, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(planted, "planted", 7, &n, nullptr);
+    CloseHandle(planted);
+    EXPECT_FALSE(renameOpenFile(guard.get(), path_, false)); // nothing is replaced unasked
+    ASSERT_TRUE(renameOpenFile(guard.get(), path_, true));
+    EXPECT_EQ(GetFileAttributesW(other_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(writable());
+    guard.reset();
+    EXPECT_EQ(lowerMD5OfFile(path_.c_str()), kAbc);
 }
 
 TEST_F(PackageCheck, MismatchHoldsNothing)

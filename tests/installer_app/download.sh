@@ -30,7 +30,7 @@ cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
 
 # PROBE=1: the window is sent a message every 10 ms from the Enter until the
 # setup runs or the window goes (answers in $work/$name.probe). FINISH_MS: how
-# long the road to the finish page may take.
+# long the road to the finish page may take. CASE_ARGS: more arguments.
 case_run() { # name, notify answer, expected exit, expected box prefix ('' for none)
   local name=$1 answer=$2 want=$3 wantbox=$4 prober=''
   probe_rc=0
@@ -41,7 +41,8 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
     "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
     driver=$!
   fi
-  ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' &
+  ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \
+    ${CASE_ARGS:-} &
   local pid=$!
   if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
   if [ -n "${PROBE:-}" ]; then
@@ -117,6 +118,49 @@ rm -rf "$folder"
 # The install wrote X:\games\dl as the install path: from now on the default
 # path, and so the download folder, is on drive X:.
 folder=$work/troleninstall
+
+# The checked package runs from a folder of its own made beside it, new each
+# run and gone afterwards, not from the download folder, where anybody may
+# put a DLL beside it; what runs is byte for byte what was checked, and it is
+# back in the download folder afterwards, so that the next run finds it
+# complete and asks the server for nothing.
+mkdir -p "$folder"
+echo planted >"$folder/version.dll"
+# While the setup program runs: what its folder holds; then it may end.
+watch_setup() { # name
+  timeout 60 bash -c "until [ -s '$work/$1.where' ]; do sleep 0.1; done" || return
+  local dir; dir=$(tr -d '\r' <"$work/$1.where" | sed 's/\\[^\\]*$//; s/.*\\//')
+  ls -A "$folder/$dir" >"$work/$1.beside" 2>&1
+  touch "$work/$1.go"
+}
+ran=
+for name in own_folder own_folder_again; do
+  rm -f "$work/$name".*
+  : >"$NGINX_LOG"
+  watch_setup $name &
+  watcher=$!
+  CASE_ARGS="-fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
+    case_run $name "$base/package.exe|$md5|$size" 0 ''
+  ok=$?
+  wait $watcher
+  [ $ok -eq 0 ] || continue
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  requests=$(grep -c '^/package.exe ' "$NGINX_LOG")
+  [ $name = own_folder ] && want=1 || want=0
+  if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+    fail "$name: the setup ran as '$where'"
+  elif [ "$(cat "$work/$name.beside")" != setup.exe ]; then
+    fail "$name: beside the setup program: $(paste -sd' ' "$work/$name.beside")"
+  elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: what ran is not the package"
+  elif [ "$where" = "$ran" ]; then fail "$name: the same folder as the run before"
+  elif [ -n "$(find "$folder" -mindepth 1 -type d)" ]; then fail "$name: left behind: $(find "$folder" -mindepth 1 -type d)"
+  elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "$name: the package is not back"
+  elif [ "$requests" -ne $want ]; then fail "$name: $requests requests for the package, wanted $want"
+  elif [ "$(cat "$folder/version.dll")" != planted ]; then fail "$name: the planted file was touched"
+  else pass "$name: ran from ${where%\\*}, the package itself, folder gone, package back ($requests requests)"; fi
+  ran=$where
+done
+rm -rf "$folder"
 
 # Silent, with nothing embedded: the update road runs unseen and ends with 0.
 "$run" "$apptools/app_driver.exe" absent 'Vormel' 8000 >"$work/silent.seen" &

@@ -4,9 +4,11 @@
 # 32 random hexadecimal digits, whose access list (read back with the
 # security API) lets nobody in but the user, Administrators and SYSTEM; gone
 # once the setup has ended, whether it succeeded or failed, and after a run
-# closed on the welcome page. A folder
-# that cannot be made ends the one-key install with the extraction failure
-# (101) instead of a progress text that never moves.
+# closed on the welcome page, also while a large setup program is still being
+# written (the setup program never runs then). Removing the folder deletes
+# no link's target. A folder that cannot be made ends the one-key install
+# with the extraction failure (101) instead of a progress text that never
+# moves.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
@@ -54,6 +56,29 @@ wait $pid; rc=$?
 settle 30
 [ -z "$(leftovers)" ] && pass "held: nothing left after the install" || fail "held: left behind: $(leftovers)"
 
+# Links planted in the folder while the setup runs (Unix symbolic links,
+# which Wine follows whatever a program asks): their targets outlive the
+# folder's removal. Wine leaves the links, and so the folder, behind.
+rm -rf "$work/victim" && mkdir -p "$work/victim/dir" && echo victim >"$work/victim/file" &&
+  echo inner >"$work/victim/dir/inner"
+rm -f "$work/linked.where" "$work/linked.go"
+timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\linked' -fake_where 'X:\linked.where' \
+  -fake_until 'X:\linked.go' &
+pid=$!
+timeout 30 bash -c "until [ -s '$work/linked.where' ]; do sleep 0.1; done" || fail "linked: the setup did not start"
+linked=$tavi/$(folder_of linked | sed 's/.*\\//')
+ln -s "$work/victim/file" "$linked/version.dll"
+ln -s "$work/victim/dir" "$linked/plugins"
+touch "$work/linked.go"
+wait $pid; rc=$?
+settle 30
+if [ $rc -ne 0 ]; then fail "linked: exit $rc"
+elif [ "$(cat "$work/victim/file" 2>/dev/null)" != victim ] || [ "$(cat "$work/victim/dir/inner" 2>/dev/null)" != inner ]; then
+  fail "linked: a link's target was deleted: $(ls -R "$work/victim" | paste -sd' ')"
+elif [ -e "$linked/SETUP.EXE" ]; then fail "linked: the setup program stayed"
+else pass "linked: the links' targets outlive the folder, the setup program is gone"; fi
+rm -rf "$linked"
+
 # Another run, another folder; a failed setup leaves nothing either.
 box_driver failed; bd=$!
 timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\failed' -fake_where 'X:\failed.where' -fake_exit 3
@@ -79,6 +104,40 @@ wait $pid; rc=$?
 settle 30
 [ $rc -eq 0 ] && [ -z "$(leftovers)" ] && pass "closed: 0, nothing left" ||
   fail "closed: exit $rc, left behind: $(leftovers)"
+
+# Closed while a large setup program (a sparse file here) is being written:
+# the exit box is confirmed while the writing (or the reading back) goes on,
+# and it stops; the setup program never runs and nothing of it stays.
+cp "$tools/fake_setup.exe" "$work/large_setup.exe"
+truncate -s 1600M "$work/large_setup.exe"
+cp "$work/inst.exe" "$work/large.exe"
+"$run" "$tools/update_resource.exe" 'X:\large.exe' SETUP.EXE 'X:\large_setup.exe' || fail "large: pack setup"
+rm -f "$work/large_setup.exe" "$work/large.rec"
+"$run" 'X:\large.exe' -fake_record 'X:\large.rec' &
+pid=$!
+# The writing starts before the window shows: closed at once.
+[ "$(driver wait 'Vormel安装' 30000)" = 'Vormel安装' ] || fail "large: no window"
+driver click 'Vormel安装' 637 15
+[ "$(driver wait '提示' 10000)" = '提示' ] || fail "large: no exit box"
+# How far the writing had got when the box showed; then it is confirmed.
+written=$(stat -c %s "$tavi"/*-*/SETUP.EXE 2>/dev/null | head -1)
+"$run" "$tools/msgbox_driver.exe" 'X:\large.box' 10000 large.exe
+timeout 60 tail --pid=$pid -f /dev/null
+if kill -0 $pid 2>/dev/null; then fail "large: the installer did not end"; wineserver -k; fi
+wait $pid; rc=$?
+settle 30
+if [ $rc -ne 0 ] || [ "$(box_text large)" != '提示|真的要退出安装吗？' ]; then
+  fail "large: exit $rc, box '$(box_text large)'"
+elif [ -z "$written" ]; then fail "large: nothing was being extracted"
+elif [ -e "$work/large.rec" ]; then fail "large: the setup program ran"
+elif [ -n "$(leftovers)" ]; then fail "large: left behind: $(leftovers)"
+elif [ "$written" -lt $((1600 << 20)) ]; then
+  pass "large: closed at $written bytes written, 0, no setup, nothing left"
+else
+  # On a loaded machine the box may come after the writing: a plain close then.
+  pass "large: closed once the writing had ended, 0, no setup, nothing left"
+fi
+rm -f "$work/large.exe"
 
 # No folder can be made: a file stands where Tavi_Temp belongs. The one-key
 # install ends with the extraction failure and its message.
