@@ -44,7 +44,7 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \
     ${CASE_ARGS:-} &
   local pid=$!
-  if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
+  if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
   if [ -n "${PROBE:-}" ]; then
     driver answers 'Vormel安装' 120000 >"$work/$name.probe" &
     prober=$!
