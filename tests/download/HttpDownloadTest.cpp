@@ -180,6 +180,16 @@ protected:
         EXPECT_EQ(r.total, total);
     }
 
+    // A table row's starting point: the first bytes of the package, if any,
+    // and a sidecar for the size the update server announced.
+    void startWithPart(size_t partial, long long announced = 3000000)
+    {
+        DeleteFileW(file_.c_str());
+        writeFile(file_ + L".info", sidecar(announced));
+        if (partial)
+            writeFile(file_, payload_.substr(0, partial));
+    }
+
     std::string sidecar(long long size = 3000000, const char* md5 = "pkgmd5") const
     {
         return std::to_string(size) + md5;
@@ -383,10 +393,7 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
     size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DeleteFileW(file_.c_str());
-        writeFile(file_ + L".info", sidecar());
-        if (c.partial)
-            writeFile(file_, payload_.substr(0, c.partial));
+        startWithPart(c.partial);
         Reports r;
         EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
         expectEnd(r, c.endDone, 3000000);
@@ -421,10 +428,7 @@ TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
     size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DeleteFileW(file_.c_str());
-        writeFile(file_ + L".info", sidecar(c.announced));
-        if (c.partial)
-            writeFile(file_, payload_.substr(0, c.partial));
+        startWithPart(c.partial, c.announced);
         Reports r;
         EXPECT_TRUE(download(r, c.url, c.announced, "pkgmd5"));
         expectEnd(r, 0, c.announced);
@@ -464,10 +468,7 @@ TEST_F(HttpDownload, PartialAnswersArePlacedByTheirContentRange)
     size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DeleteFileW(file_.c_str());
-        writeFile(file_ + L".info", sidecar());
-        if (c.partial)
-            writeFile(file_, payload_.substr(0, c.partial));
+        startWithPart(c.partial);
         Reports r;
         EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
         expectEnd(r, 3000000, 3000000);
