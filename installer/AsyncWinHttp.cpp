@@ -1,6 +1,7 @@
 #include "installer/AsyncWinHttp.h"
 
 #include "handles/KernelHandle.h"
+#include "handles/WinHttpHandle.h"
 #include "installer/DownloadDecision.h"
 
 #include <windows.h>
@@ -53,17 +54,15 @@ private:
 // is released, so that no WinHTTP thread ever waits for our lock while
 // WinHTTP waits for that thread.
 struct PendingClose {
-    HINTERNET ended = nullptr; // a request whose body ended and is continued by another
-    HINTERNET request = nullptr;
-    HINTERNET connection = nullptr;
+    WinHttpHandle ended; // a request whose body ended and is continued by another
+    WinHttpHandle request;
+    WinHttpHandle connection;
+    // The requests before their connection.
     ~PendingClose()
     {
-        if (ended)
-            WinHttpCloseHandle(ended);
-        if (request)
-            WinHttpCloseHandle(request);
-        if (connection)
-            WinHttpCloseHandle(connection);
+        ended.reset();
+        request.reset();
+        connection.reset();
     }
 };
 
@@ -144,9 +143,10 @@ struct AsyncWinHttp::Impl {
     AsyncWinHttp* owner = nullptr; // null once the owner is gone
     std::wstring filePath;
     std::wstring sidecarPath;
-    HINTERNET session = nullptr;
-    HINTERNET connection = nullptr;
-    HINTERNET request = nullptr;
+    // Handed to a PendingClose to be closed, never closed under the lock.
+    WinHttpHandle session;
+    WinHttpHandle connection;
+    WinHttpHandle request;
     DWORD chunkSize = 0;
     DWORD readSize = kMinRead;
     ULONGLONG readStarted = 0;
@@ -209,10 +209,8 @@ void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
     closed = true;
     if (pauseTimer)
         SetThreadpoolTimer(pauseTimer, nullptr, 0, 0);
-    pending.request = request;
-    request = nullptr;
-    pending.connection = connection;
-    connection = nullptr;
+    pending.request = std::move(request);
+    pending.connection = std::move(connection);
     // The file is closed before the end is reported: the owner may delete it.
     file.reset();
     if (discard) {
@@ -230,14 +228,14 @@ void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
 
 bool AsyncWinHttp::Impl::queryDataAvailable()
 {
-    return WinHttpQueryDataAvailable(request, nullptr) != FALSE;
+    return WinHttpQueryDataAvailable(request.get(), nullptr) != FALSE;
 }
 
 bool AsyncWinHttp::Impl::readData()
 {
     buffer.resize(kMaxRead);
     readStarted = GetTickCount64();
-    return WinHttpReadData(request, buffer.data(), readSize, nullptr) != FALSE;
+    return WinHttpReadData(request.get(), buffer.data(), readSize, nullptr) != FALSE;
 }
 
 void AsyncWinHttp::Impl::adaptReadSize(DWORD length)
@@ -272,7 +270,7 @@ bool AsyncWinHttp::Impl::queryHeader(DWORD which, std::wstring* value)
 {
     wchar_t text[128];
     DWORD bytes = sizeof text;
-    if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
+    if (!WinHttpQueryHeaders(request.get(), which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
                              WINHTTP_NO_HEADER_INDEX))
         return false;
     value->assign(text, bytes / sizeof(wchar_t));
@@ -306,7 +304,7 @@ bool AsyncWinHttp::Impl::onHeaders(PendingClose& pending)
 {
     DWORD status = 0;
     DWORD bytes = sizeof status;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &bytes,
                              WINHTTP_NO_HEADER_INDEX))
         return false;
@@ -352,8 +350,7 @@ void AsyncWinHttp::Impl::endAttempt(bool failed, PendingClose& pending)
         closeLocked(pending);
         return;
     }
-    pending.ended = request; // closed once the lock is released
-    request = nullptr;
+    pending.ended = std::move(request); // closed once the lock is released
     if (!(plan.pauseMs ? pauseThenContinue(plan.pauseMs) : sendRequest()))
         closeLocked(pending);
 }
@@ -381,7 +378,7 @@ void CALLBACK AsyncWinHttp::Impl::onPauseEnd(PTP_CALLBACK_INSTANCE, PVOID contex
     Impl* d = static_cast<Impl*>(context);
     PendingClose pending;
     Lock lock(d->lock);
-    if (d->closed || d->request)
+    if (d->closed || d->request.valid())
         return;
     if (!d->sendRequest())
         d->closeLocked(pending);
@@ -393,7 +390,7 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
     bool ok = true;
     switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        if (!WinHttpReceiveResponse(request, nullptr))
+        if (!WinHttpReceiveResponse(request.get(), nullptr))
             endAttempt(true, pending);
         break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -453,7 +450,7 @@ void CALLBACK AsyncWinHttp::Impl::statusCallback(HINTERNET handle, DWORD_PTR con
         {
             Lock lock(d->lock);
             // After close the request is gone: late completions are dropped.
-            if (d->request && handle == d->request)
+            if (d->request.valid() && handle == d->request.get())
                 d->onStatus(status, information, length, pending);
         }
     }
@@ -544,46 +541,46 @@ bool AsyncWinHttp::Impl::connect(const wchar_t* url)
 
     if (!session)
         return false;
-    connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
-    return connection != nullptr;
+    connection.reset(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    return connection.valid();
 }
 
 // One request for what the file does not hold yet.
 bool AsyncWinHttp::Impl::sendRequest()
 {
-    request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
+    request.reset(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                     WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request)
         return false;
 
     // No connection is kept for a later request: Wine's WinHTTP ends a body
     // of 2^31 bytes or more at 2^31 - 1 and would hand the unread rest of it
     // to the continuation on the same connection as the start of its answer.
-    WinHttpAddRequestHeaders(request, L"Connection: close\r\n", static_cast<DWORD>(-1),
+    WinHttpAddRequestHeaders(request.get(), L"Connection: close\r\n", static_cast<DWORD>(-1),
                              WINHTTP_ADDREQ_FLAG_ADD);
     // Each attempt may wait 30 s for the answer's start; Windows would wait
     // 90 s and Wine for ever. Wine may not know the option: the other
     // time-outs still bound the wait there.
     DWORD responseTimeout = kTimeoutMs;
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
                      sizeof responseTimeout);
     if (downloaded != 0) {
         wchar_t range[64];
         std::swprintf(range, 64, L"Range: bytes=%llu-\r\n",
                       static_cast<unsigned long long>(downloaded));
-        WinHttpAddRequestHeaders(request, range, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
+        WinHttpAddRequestHeaders(request.get(), range, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
     }
 
     // The context is set before the callback, so that even the closing of a
     // request that was never sent finds this record.
     DWORD_PTR self = reinterpret_cast<DWORD_PTR>(this);
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof self))
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof self))
         return false;
-    if (WinHttpSetStatusCallback(request, &Impl::statusCallback, kNotifications, 0) ==
+    if (WinHttpSetStatusCallback(request.get(), &Impl::statusCallback, kNotifications, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
         return false;
     addRef(); // released by the request's HANDLE_CLOSING
-    return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+    return WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
                               0, 0, self) != FALSE;
 }
 
@@ -594,7 +591,7 @@ AsyncWinHttp::AsyncWinHttp() : impl_(new Impl)
 
 AsyncWinHttp::~AsyncWinHttp()
 {
-    HINTERNET session;
+    WinHttpHandle session;
     PTP_TIMER timer;
     {
         PendingClose pending;
@@ -602,8 +599,7 @@ AsyncWinHttp::~AsyncWinHttp()
             Lock lock(impl_->lock);
             impl_->closeLocked(pending);
             impl_->owner = nullptr;
-            session = impl_->session;
-            impl_->session = nullptr;
+            session = std::move(impl_->session);
             timer = impl_->pauseTimer;
         }
     }
@@ -612,8 +608,7 @@ AsyncWinHttp::~AsyncWinHttp()
         WaitForThreadpoolTimerCallbacks(timer, TRUE);
         CloseThreadpoolTimer(timer);
     }
-    if (session)
-        WinHttpCloseHandle(session);
+    session.reset();
     impl_->release();
 }
 
@@ -623,12 +618,12 @@ bool AsyncWinHttp::init(DownloadCallback callback, void* context)
     impl_->callback = callback;
     impl_->context = context;
     if (!impl_->session)
-        impl_->session = WinHttpOpen(L"Asynchronous WinHTTP/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                                     WINHTTP_FLAG_ASYNC);
+        impl_->session.reset(WinHttpOpen(L"Asynchronous WinHTTP/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                         WINHTTP_FLAG_ASYNC));
     if (!impl_->session)
         return false;
-    WinHttpSetTimeouts(impl_->session, kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+    WinHttpSetTimeouts(impl_->session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
     return true;
 }
 
