@@ -3,6 +3,7 @@
 #include "handles/KernelHandle.h"
 #include "handles/WinHttpHandle.h"
 #include "installer/DownloadDecision.h"
+#include "installer/DownloadSidecar.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -462,44 +463,15 @@ void CALLBACK AsyncWinHttp::Impl::statusCallback(HINTERNET handle, DWORD_PTR con
 // opened: nothing would be written, so the download ends at once.
 bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
 {
-    char number[32];
-    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(size));
-    const std::string sidecar = std::string(number) + (md5 ? md5 : "");
-
-    bool keep = false;
-    {
-        KernelHandle old(CreateFileW(sidecarPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (old.valid()) {
-            // Compared up to the first NUL, so one byte past the text decides.
-            std::vector<char> content(sidecar.size() + 1);
-            DWORD got = 0;
-            while (got < content.size()) {
-                DWORD n = 0;
-                if (!ReadFile(old.get(), content.data() + got,
-                              static_cast<DWORD>(content.size() - got), &n, nullptr) ||
-                    n == 0)
-                    break;
-                got += n;
-            }
-            std::string text(content.data(), got);
-            keep = text.substr(0, text.find('\0')) == sidecar;
-        }
-    }
+    const std::string sidecar = sidecarText(size, md5);
+    const bool keep = sidecarFileNames(sidecarPath, sidecar);
     // A partial file of another package that cannot be deleted must not get
     // this package's sidecar, or the next run would resume it.
     if (!keep && !DeleteFileW(filePath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         DeleteFileW(sidecarPath.c_str());
         return false;
     }
-
-    {
-        KernelHandle out(CreateFileW(sidecarPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written;
-        if (out.valid())
-            writeAll(out.get(), sidecar.data(), static_cast<DWORD>(sidecar.size()), &written);
-    }
+    writeSidecarFile(sidecarPath, sidecar);
 
     downloaded = writeAt = 0;
     if (keep) {
@@ -637,7 +609,7 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
         return false;
     d.started = true;
     d.filePath = filePath ? filePath : L"";
-    d.sidecarPath = d.filePath + L".info";
+    d.sidecarPath = sidecarPathFor(d.filePath);
     d.expected = size;
     d.closed = false;
 
