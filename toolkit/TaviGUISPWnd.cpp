@@ -88,6 +88,8 @@ public:
     // WM_PAINT: shows the back buffer, or lays the root out anew and asks
     // for a full repaint when the window's size has changed.
     void paint(TaviWidget* shown);
+    // The mouse messages, handed to the root given as its events.
+    void mouse(TaviWidget* shown, UINT msg, WPARAM wParam, LPARAM lParam);
     // Asks for the hover and leave messages of the mouse now over the window.
     void trackMouse();
     HWND window() const { return owner->hwnd_; }
@@ -226,6 +228,42 @@ void TaviGUISPWnd::Impl::paint(TaviWidget* shown)
         }
     }
     EndPaint(window(), &ps);
+}
+
+void TaviGUISPWnd::Impl::mouse(TaviWidget* shown, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MOUSELEAVE)
+        tracking = false;
+    if (!shown)
+        return;
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        shown->dispatchMouse(MouseMove, x, y, static_cast<unsigned>(wParam));
+        if (!tracking)
+            trackMouse();
+        break;
+    case WM_MOUSEWHEEL: {
+        POINT p = {};
+        GetCursorPos(&p);
+        ScreenToClient(window(), &p);
+        const MouseEventType type = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? MouseWheelAway : MouseWheelTowardsUser;
+        shown->dispatchMouse(type, p.x, p.y, LOWORD(wParam));
+        break;
+    }
+    case WM_MOUSELEAVE:
+        shown->dispatchMouse(MouseLeave, 0, 0, 0);
+        break;
+    default: {
+        const MouseEventType type = msg == WM_LBUTTONDOWN     ? MouseLeftDown
+                                    : msg == WM_LBUTTONUP     ? MouseLeftUp
+                                    : msg == WM_LBUTTONDBLCLK ? MouseLeftDoubleClick
+                                    : msg == WM_RBUTTONDOWN   ? MouseRightDown
+                                                              : MouseRightUp;
+        shown->dispatchMouse(type, x, y, static_cast<unsigned>(wParam));
+        break;
+    }
+    }
 }
 
 void TaviGUISPWnd::Impl::trackMouse()
@@ -526,40 +564,14 @@ LRESULT TaviGUISPWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             root->dispatchKey(msg == WM_KEYDOWN ? KeyDown : msg == WM_KEYUP ? KeyUp : KeyChar, wParam, lParam);
         break;
     case WM_MOUSEMOVE:
-        if (root) {
-            root->dispatchMouse(MouseMove, x, y, static_cast<unsigned>(wParam));
-            if (!r.tracking)
-                r.trackMouse();
-        }
-        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        if (root) {
-            const MouseEventType type = msg == WM_LBUTTONDOWN     ? MouseLeftDown
-                                        : msg == WM_LBUTTONUP     ? MouseLeftUp
-                                        : msg == WM_LBUTTONDBLCLK ? MouseLeftDoubleClick
-                                        : msg == WM_RBUTTONDOWN   ? MouseRightDown
-                                                                  : MouseRightUp;
-            root->dispatchMouse(type, x, y, static_cast<unsigned>(wParam));
-        }
-        break;
     case WM_MOUSEWHEEL:
-        if (root) {
-            POINT p = {};
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            const MouseEventType type =
-                GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? MouseWheelAway : MouseWheelTowardsUser;
-            root->dispatchMouse(type, p.x, p.y, LOWORD(wParam));
-        }
-        break;
     case WM_MOUSELEAVE:
-        r.tracking = false;
-        if (root)
-            root->dispatchMouse(MouseLeave, 0, 0, 0);
+        r.mouse(root, msg, wParam, lParam);
         break;
     case WM_FRAME_REDRAW:
         RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
