@@ -1,7 +1,9 @@
 #include "installer/AsyncWinHttp.h"
 
 #include "handles/KernelHandle.h"
+#include "handles/WinHttpHandle.h"
 #include "installer/DownloadDecision.h"
+#include "installer/DownloadSidecar.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -53,17 +55,15 @@ private:
 // is released, so that no WinHTTP thread ever waits for our lock while
 // WinHTTP waits for that thread.
 struct PendingClose {
-    HINTERNET ended = nullptr; // a request whose body ended and is continued by another
-    HINTERNET request = nullptr;
-    HINTERNET connection = nullptr;
+    WinHttpHandle ended; // a request whose body ended and is continued by another
+    WinHttpHandle request;
+    WinHttpHandle connection;
+    // The requests before their connection.
     ~PendingClose()
     {
-        if (ended)
-            WinHttpCloseHandle(ended);
-        if (request)
-            WinHttpCloseHandle(request);
-        if (connection)
-            WinHttpCloseHandle(connection);
+        ended.reset();
+        request.reset();
+        connection.reset();
     }
 };
 
@@ -144,9 +144,10 @@ struct AsyncWinHttp::Impl {
     AsyncWinHttp* owner = nullptr; // null once the owner is gone
     std::wstring filePath;
     std::wstring sidecarPath;
-    HINTERNET session = nullptr;
-    HINTERNET connection = nullptr;
-    HINTERNET request = nullptr;
+    // Handed to a PendingClose to be closed, never closed under the lock.
+    WinHttpHandle session;
+    WinHttpHandle connection;
+    WinHttpHandle request;
     DWORD chunkSize = 0;
     DWORD readSize = kMinRead;
     ULONGLONG readStarted = 0;
@@ -209,10 +210,8 @@ void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
     closed = true;
     if (pauseTimer)
         SetThreadpoolTimer(pauseTimer, nullptr, 0, 0);
-    pending.request = request;
-    request = nullptr;
-    pending.connection = connection;
-    connection = nullptr;
+    pending.request = std::move(request);
+    pending.connection = std::move(connection);
     // The file is closed before the end is reported: the owner may delete it.
     file.reset();
     if (discard) {
@@ -230,14 +229,14 @@ void AsyncWinHttp::Impl::closeLocked(PendingClose& pending)
 
 bool AsyncWinHttp::Impl::queryDataAvailable()
 {
-    return WinHttpQueryDataAvailable(request, nullptr) != FALSE;
+    return WinHttpQueryDataAvailable(request.get(), nullptr) != FALSE;
 }
 
 bool AsyncWinHttp::Impl::readData()
 {
     buffer.resize(kMaxRead);
     readStarted = GetTickCount64();
-    return WinHttpReadData(request, buffer.data(), readSize, nullptr) != FALSE;
+    return WinHttpReadData(request.get(), buffer.data(), readSize, nullptr) != FALSE;
 }
 
 void AsyncWinHttp::Impl::adaptReadSize(DWORD length)
@@ -272,7 +271,7 @@ bool AsyncWinHttp::Impl::queryHeader(DWORD which, std::wstring* value)
 {
     wchar_t text[128];
     DWORD bytes = sizeof text;
-    if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
+    if (!WinHttpQueryHeaders(request.get(), which, WINHTTP_HEADER_NAME_BY_INDEX, text, &bytes,
                              WINHTTP_NO_HEADER_INDEX))
         return false;
     value->assign(text, bytes / sizeof(wchar_t));
@@ -306,7 +305,7 @@ bool AsyncWinHttp::Impl::onHeaders(PendingClose& pending)
 {
     DWORD status = 0;
     DWORD bytes = sizeof status;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &bytes,
                              WINHTTP_NO_HEADER_INDEX))
         return false;
@@ -352,8 +351,7 @@ void AsyncWinHttp::Impl::endAttempt(bool failed, PendingClose& pending)
         closeLocked(pending);
         return;
     }
-    pending.ended = request; // closed once the lock is released
-    request = nullptr;
+    pending.ended = std::move(request); // closed once the lock is released
     if (!(plan.pauseMs ? pauseThenContinue(plan.pauseMs) : sendRequest()))
         closeLocked(pending);
 }
@@ -381,7 +379,7 @@ void CALLBACK AsyncWinHttp::Impl::onPauseEnd(PTP_CALLBACK_INSTANCE, PVOID contex
     Impl* d = static_cast<Impl*>(context);
     PendingClose pending;
     Lock lock(d->lock);
-    if (d->closed || d->request)
+    if (d->closed || d->request.valid())
         return;
     if (!d->sendRequest())
         d->closeLocked(pending);
@@ -393,7 +391,7 @@ void AsyncWinHttp::Impl::onStatus(DWORD status, LPVOID information, DWORD length
     bool ok = true;
     switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        if (!WinHttpReceiveResponse(request, nullptr))
+        if (!WinHttpReceiveResponse(request.get(), nullptr))
             endAttempt(true, pending);
         break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -453,7 +451,7 @@ void CALLBACK AsyncWinHttp::Impl::statusCallback(HINTERNET handle, DWORD_PTR con
         {
             Lock lock(d->lock);
             // After close the request is gone: late completions are dropped.
-            if (d->request && handle == d->request)
+            if (d->request.valid() && handle == d->request.get())
                 d->onStatus(status, information, length, pending);
         }
     }
@@ -465,44 +463,15 @@ void CALLBACK AsyncWinHttp::Impl::statusCallback(HINTERNET handle, DWORD_PTR con
 // opened: nothing would be written, so the download ends at once.
 bool AsyncWinHttp::Impl::prepareFiles(std::int64_t size, const char* md5)
 {
-    char number[32];
-    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(size));
-    const std::string sidecar = std::string(number) + (md5 ? md5 : "");
-
-    bool keep = false;
-    {
-        KernelHandle old(CreateFileW(sidecarPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (old.valid()) {
-            // Compared up to the first NUL, so one byte past the text decides.
-            std::vector<char> content(sidecar.size() + 1);
-            DWORD got = 0;
-            while (got < content.size()) {
-                DWORD n = 0;
-                if (!ReadFile(old.get(), content.data() + got,
-                              static_cast<DWORD>(content.size() - got), &n, nullptr) ||
-                    n == 0)
-                    break;
-                got += n;
-            }
-            std::string text(content.data(), got);
-            keep = text.substr(0, text.find('\0')) == sidecar;
-        }
-    }
+    const std::string sidecar = sidecarText(size, md5);
+    const bool keep = sidecarFileNames(sidecarPath, sidecar);
     // A partial file of another package that cannot be deleted must not get
     // this package's sidecar, or the next run would resume it.
     if (!keep && !DeleteFileW(filePath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         DeleteFileW(sidecarPath.c_str());
         return false;
     }
-
-    {
-        KernelHandle out(CreateFileW(sidecarPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written;
-        if (out.valid())
-            writeAll(out.get(), sidecar.data(), static_cast<DWORD>(sidecar.size()), &written);
-    }
+    writeSidecarFile(sidecarPath, sidecar);
 
     downloaded = writeAt = 0;
     if (keep) {
@@ -544,46 +513,46 @@ bool AsyncWinHttp::Impl::connect(const wchar_t* url)
 
     if (!session)
         return false;
-    connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
-    return connection != nullptr;
+    connection.reset(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    return connection.valid();
 }
 
 // One request for what the file does not hold yet.
 bool AsyncWinHttp::Impl::sendRequest()
 {
-    request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
+    request.reset(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                     WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request)
         return false;
 
     // No connection is kept for a later request: Wine's WinHTTP ends a body
     // of 2^31 bytes or more at 2^31 - 1 and would hand the unread rest of it
     // to the continuation on the same connection as the start of its answer.
-    WinHttpAddRequestHeaders(request, L"Connection: close\r\n", static_cast<DWORD>(-1),
+    WinHttpAddRequestHeaders(request.get(), L"Connection: close\r\n", static_cast<DWORD>(-1),
                              WINHTTP_ADDREQ_FLAG_ADD);
     // Each attempt may wait 30 s for the answer's start; Windows would wait
     // 90 s and Wine for ever. Wine may not know the option: the other
     // time-outs still bound the wait there.
     DWORD responseTimeout = kTimeoutMs;
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
                      sizeof responseTimeout);
     if (downloaded != 0) {
         wchar_t range[64];
         std::swprintf(range, 64, L"Range: bytes=%llu-\r\n",
                       static_cast<unsigned long long>(downloaded));
-        WinHttpAddRequestHeaders(request, range, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
+        WinHttpAddRequestHeaders(request.get(), range, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
     }
 
     // The context is set before the callback, so that even the closing of a
     // request that was never sent finds this record.
     DWORD_PTR self = reinterpret_cast<DWORD_PTR>(this);
-    if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof self))
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof self))
         return false;
-    if (WinHttpSetStatusCallback(request, &Impl::statusCallback, kNotifications, 0) ==
+    if (WinHttpSetStatusCallback(request.get(), &Impl::statusCallback, kNotifications, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
         return false;
     addRef(); // released by the request's HANDLE_CLOSING
-    return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+    return WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
                               0, 0, self) != FALSE;
 }
 
@@ -594,7 +563,7 @@ AsyncWinHttp::AsyncWinHttp() : impl_(new Impl)
 
 AsyncWinHttp::~AsyncWinHttp()
 {
-    HINTERNET session;
+    WinHttpHandle session;
     PTP_TIMER timer;
     {
         PendingClose pending;
@@ -602,8 +571,7 @@ AsyncWinHttp::~AsyncWinHttp()
             Lock lock(impl_->lock);
             impl_->closeLocked(pending);
             impl_->owner = nullptr;
-            session = impl_->session;
-            impl_->session = nullptr;
+            session = std::move(impl_->session);
             timer = impl_->pauseTimer;
         }
     }
@@ -612,8 +580,7 @@ AsyncWinHttp::~AsyncWinHttp()
         WaitForThreadpoolTimerCallbacks(timer, TRUE);
         CloseThreadpoolTimer(timer);
     }
-    if (session)
-        WinHttpCloseHandle(session);
+    session.reset();
     impl_->release();
 }
 
@@ -623,12 +590,12 @@ bool AsyncWinHttp::init(DownloadCallback callback, void* context)
     impl_->callback = callback;
     impl_->context = context;
     if (!impl_->session)
-        impl_->session = WinHttpOpen(L"Asynchronous WinHTTP/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                                     WINHTTP_FLAG_ASYNC);
+        impl_->session.reset(WinHttpOpen(L"Asynchronous WinHTTP/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                         WINHTTP_FLAG_ASYNC));
     if (!impl_->session)
         return false;
-    WinHttpSetTimeouts(impl_->session, kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+    WinHttpSetTimeouts(impl_->session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
     return true;
 }
 
@@ -642,7 +609,7 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
         return false;
     d.started = true;
     d.filePath = filePath ? filePath : L"";
-    d.sidecarPath = d.filePath + L".info";
+    d.sidecarPath = sidecarPathFor(d.filePath);
     d.expected = size;
     d.closed = false;
 

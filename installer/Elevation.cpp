@@ -1,5 +1,7 @@
 #include "installer/Elevation.h"
 
+#include "handles/KernelHandle.h"
+#include "handles/ModuleHandle.h"
 #include "installer/ArgumentQuoting.h"
 #include "platform/DllSearch.h"
 #include "toolkit/TextConversion.h"
@@ -22,23 +24,6 @@ bool pretendUnelevated()
     return false;
 }
 
-// Frees the library on every way out.
-class Library {
-public:
-    explicit Library(const char* name) : module_(loadSystemLibrary(name)) {}
-    ~Library()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
 template <typename F> F bind(HMODULE module, const char* name)
 {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -52,20 +37,20 @@ bool isRunningAsAdmin()
         return false;
     using OpenToken = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
     using TokenInfo = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
-    Library advapi("Advapi32.dll");
+    const ModuleHandle advapi(loadSystemLibrary("Advapi32.dll"));
     if (!advapi.get())
         return true;
     auto openToken = bind<OpenToken>(advapi.get(), "OpenProcessToken");
     auto tokenInfo = bind<TokenInfo>(advapi.get(), "GetTokenInformation");
     if (!openToken || !tokenInfo)
         return true;
-    HANDLE token = nullptr;
-    if (!openToken(GetCurrentProcess(), TOKEN_READ, &token))
+    HANDLE opened = nullptr;
+    if (!openToken(GetCurrentProcess(), TOKEN_READ, &opened))
         return true;
+    const KernelHandle token(opened);
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
-    const bool known = tokenInfo(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
-    CloseHandle(token);
+    const bool known = tokenInfo(token.get(), TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
     return known ? elevation.TokenIsElevated != 0 : true;
 }
 

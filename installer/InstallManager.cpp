@@ -368,7 +368,7 @@ InstallManager::~InstallManager()
     source_.removeAllListeners();
 }
 
-IMConfig InstallManager::getConfig() const
+const IMConfig& InstallManager::getConfig() const
 {
     return impl_->config;
 }

@@ -45,7 +45,8 @@ public:
     // Fires "EVENT_INSTALL_COMPLETE" (0, 0).
     EventSource& events() { return source_; }
 
-    IMConfig getConfig() const;
+    // The configuration read at start; it lives as long as the manager.
+    const IMConfig& getConfig() const;
     // Reading the configuration or choosing the path failed: its box has
     // shown and the quit code 100 is queued.
     bool configFailed() const;

@@ -105,7 +105,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     Updater* window;
     {
-        const IMConfig config = InstallManager::instance().getConfig();
+        const IMConfig& config = InstallManager::instance().getConfig();
         window = new Updater(config.installName.c_str());
     }
     PopUpRegistry& popUps = PopUpRegistry::instance();

@@ -82,7 +82,7 @@ public:
 void OptionPage::Impl::initUI()
 {
     InstallManager& manager = InstallManager::instance();
-    const IMConfig config = manager.getConfig();
+    const IMConfig& config = manager.getConfig();
     const std::string installPath = manager.getInstallPath();
     // The box reads its text back in the system's code page; it gets it so.
     const std::wstring wide = systemToWide(installPath.c_str());
@@ -113,7 +113,7 @@ void OptionPage::Impl::initUI()
 
 void OptionPage::Impl::createCheckBoxes()
 {
-    const std::vector<IMOptions> options = InstallManager::instance().getConfig().options;
+    const std::vector<IMOptions>& options = InstallManager::instance().getConfig().options;
     const int count = static_cast<int>(options.size());
     const int top = neededSpaceLabel->y() + neededSpaceLabel->height() + 10;
     for (int i = 0; i < count; ++i) {
@@ -157,7 +157,7 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
         return;
     }
     InstallManager& manager = InstallManager::instance();
-    const IMConfig config = manager.getConfig();
+    const IMConfig& config = manager.getConfig();
     manager.setInstallPath(folder.appendInstallFolder ? (text + "\\" + config.installFolder).c_str() : text.c_str());
 
     const double free = getFreeSpaceGB(folder.root.c_str());
@@ -173,7 +173,7 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
 
 void OptionPage::Impl::addOptionParams()
 {
-    const std::vector<IMOptions> options = InstallManager::instance().getConfig().options;
+    const std::vector<IMOptions>& options = InstallManager::instance().getConfig().options;
     for (size_t i = 0; i < checkBoxes.size() && i < options.size(); ++i)
         if (options[i].type == "option")
             InstallManager::instance().addSetupParam(checkBoxes[i]->name(), checkBoxes[i]->isChecked());
@@ -182,7 +182,7 @@ void OptionPage::Impl::addOptionParams()
 void OptionPage::Impl::addMergeTasks()
 {
     InstallManager& manager = InstallManager::instance();
-    const IMConfig config = manager.getConfig();
+    const IMConfig& config = manager.getConfig();
     std::vector<TaskChoice> tasks;
     for (size_t i = 0; i < checkBoxes.size() && i < config.options.size(); ++i)
         if (config.options[i].type == "task")
@@ -192,7 +192,7 @@ void OptionPage::Impl::addMergeTasks()
 
 void OptionPage::Impl::resetCheckBoxes()
 {
-    const std::vector<IMOptions> options = InstallManager::instance().getConfig().options;
+    const std::vector<IMOptions>& options = InstallManager::instance().getConfig().options;
     for (size_t i = 0; i < checkBoxes.size() && i < options.size(); ++i)
         checkBoxes[i]->setChecked(options[i].checked);
 }

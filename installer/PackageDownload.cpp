@@ -91,8 +91,9 @@ void restartInstaller()
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
         if (CreateProcessW(path.data(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
+            // Nothing waits for the new instance: its handles go at once.
+            const KernelHandle process(info.hProcess);
+            const KernelHandle thread(info.hThread);
         }
     }
     // The new instance is on its way at once; this one ends through its

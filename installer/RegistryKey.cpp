@@ -9,7 +9,7 @@ bool RegistryKey::open(HKEY root, const char* path, REGSAM access)
     HKEY k = nullptr;
     if (RegOpenKeyExA(root, path, 0, access, &k) != ERROR_SUCCESS)
         return false;
-    key_ = k;
+    key_.reset(k);
     return true;
 }
 
@@ -21,15 +21,13 @@ bool RegistryKey::openOrCreate(HKEY root, const char* path, REGSAM access)
     if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &k, nullptr) !=
         ERROR_SUCCESS)
         return false;
-    key_ = k;
+    key_.reset(k);
     return true;
 }
 
 void RegistryKey::close()
 {
-    if (key_)
-        RegCloseKey(key_);
-    key_ = nullptr;
+    key_.reset();
 }
 
 bool RegistryKey::readString(const char* name, std::string& out, DWORD maxBytes) const
@@ -38,7 +36,7 @@ bool RegistryKey::readString(const char* name, std::string& out, DWORD maxBytes)
         return false;
     std::vector<char> buf(static_cast<size_t>(maxBytes) + 1, '\0');
     DWORD size = maxBytes;
-    if (RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key_.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
         return false;
     if (size > maxBytes)
         size = maxBytes;
@@ -51,6 +49,6 @@ bool RegistryKey::writeString(const char* name, const std::string& value) const
 {
     if (!key_)
         return false;
-    return RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    return RegSetValueExA(key_.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }

@@ -1,6 +1,8 @@
 // Owns an open registry key; the few value operations the installer needs.
 #pragma once
 
+#include "handles/RegistryHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -8,15 +10,12 @@
 class RegistryKey {
 public:
     RegistryKey() = default;
-    ~RegistryKey() { close(); }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
 
     bool open(HKEY root, const char* path, REGSAM access);
     // Opens the key, or creates it (non-volatile) when it cannot be opened.
     bool openOrCreate(HKEY root, const char* path, REGSAM access);
     void close();
-    bool isOpen() const { return key_ != nullptr; }
+    bool isOpen() const { return key_.valid(); }
 
     // The value's bytes up to the first zero, whatever its stored type; at
     // most maxBytes are read and the result is always terminated.
@@ -25,5 +24,5 @@ public:
     bool writeString(const char* name, const std::string& value) const;
 
 private:
-    HKEY key_ = nullptr;
+    RegistryHandle key_;
 };

@@ -88,7 +88,7 @@ std::string Updater::Impl::notifyTitle() const
 void Updater::Impl::initUI()
 {
     InstallManager& manager = InstallManager::instance();
-    const IMConfig config = manager.getConfig();
+    const IMConfig& config = manager.getConfig();
     if (config.installerInRes) {
         devLog("extracting start...");
         manager.prepareEmbeddedSetup();

@@ -50,7 +50,7 @@ public:
 
 void WelcomePage::Impl::initUI()
 {
-    const IMConfig config = InstallManager::instance().getConfig();
+    const IMConfig& config = InstallManager::instance().getConfig();
 
     customButton = new TaviButton("CustomInstall", "res/btnCustomInstall.png", 543, 408, 87, 15, 2);
     customButton->setPixelHitTest(false);

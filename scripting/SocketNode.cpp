@@ -1,5 +1,7 @@
 #include "scripting/SocketNode.h"
 
+#include "handles/KernelHandle.h"
+#include "handles/SocketHandle.h"
 #include "scripting/LuaLog.h"
 #include "scripting/PacketFrame.h"
 #include "scripting/Win32Mutex.h"
@@ -50,20 +52,17 @@ std::atomic<int> liveThreads{0};
 // closed (and perhaps reused for another socket of the process).
 class SharedSocket {
 public:
-    explicit SharedSocket(SOCKET s) : socket_(s) {}
-    ~SharedSocket() { closesocket(socket_); }
-    SharedSocket(const SharedSocket&) = delete;
-    SharedSocket& operator=(const SharedSocket&) = delete;
+    explicit SharedSocket(SocketHandle s) : socket_(std::move(s)) {}
 
-    SOCKET get() const { return socket_; }
+    SOCKET get() const { return socket_.get(); }
     void shutdownBoth()
     {
         if (!shutDown_.exchange(true))
-            shutdown(socket_, SD_BOTH);
+            shutdown(socket_.get(), SD_BOTH);
     }
 
 private:
-    SOCKET socket_;
+    const SocketHandle socket_;
     std::atomic<bool> shutDown_{false};
 };
 using SocketRef = std::shared_ptr<SharedSocket>;
@@ -229,25 +228,27 @@ int waitFor(SOCKET s, bool forWriting)
     return select(0, forWriting ? nullptr : &set, forWriting ? &set : nullptr, nullptr, &tv);
 }
 
-void runReceiver(RecvContext& ctx)
+// The socket connected to the peer and handed to the node, or null when the
+// receiver has ended: its failure is queued, or the node gave up first.
+// Name resolution and connecting share one deadline.
+SocketRef connectToPeer(RecvContext& ctx, char (&ip)[16])
 {
     const ULONGLONG deadline = GetTickCount64() + SocketNode::kConnectTimeoutMs;
-    const std::string host = ctx.host;
-    const SOCKET raw = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (raw == INVALID_SOCKET) {
+    const std::string& host = ctx.host;
+    SocketHandle raw(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!raw) {
         endReceiver(ctx, textNotification(NOTIFY_CONNECT_FAILED, "Create socket failed: errno = %d",
                                           WSAGetLastError()));
-        return;
+        return nullptr;
     }
-    SocketRef socket = std::make_shared<SharedSocket>(raw);
+    SocketRef socket = std::make_shared<SharedSocket>(std::move(raw));
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!resolveIPv4(host, address.sin_addr)) {
         endReceiver(ctx, textNotification(NOTIFY_CONNECT_FAILED, "gethostbyname failed: addr = \"%s\"", host.c_str()));
-        return;
+        return nullptr;
     }
-    char ip[16];
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&address.sin_addr);
     snprintf(ip, sizeof ip, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 
@@ -258,18 +259,18 @@ void runReceiver(RecvContext& ctx)
         error = connectWithTimeout(ctx, socket->get(), address, deadline);
     }
     if (error == kStopped)
-        return; // the node gave up first, or the process ends
+        return nullptr; // the node gave up first, or the process ends
     if (error != 0) {
         endReceiver(ctx, textNotification(NOTIFY_CONNECT_FAILED, "connect failed: errono = %i, addr = \"%s\", ip = %s",
                                           error, host.c_str(), ip));
-        return;
+        return nullptr;
     }
 
     {
         std::lock_guard<Win32Mutex> hold(ctx.mutex);
         if (ctx.state == kStopAsked || processExiting) {
             socket->shutdownBoth();
-            return;
+            return nullptr;
         }
         ctx.socket = socket;
         SocketNotification connected;
@@ -283,13 +284,40 @@ void runReceiver(RecvContext& ctx)
         if (ctx.send->state == kRunning)
             ctx.send->socket = socket;
     }
+    return socket;
+}
 
+// Moves the batch's packets to the node's queue; false when one of them
+// would pass the limit of unread packets (it and the rest are dropped).
+bool queuePackets(RecvContext& ctx, Queue& batch)
+{
+    bool withinLimit = true;
+    if (!batch.empty()) {
+        std::lock_guard<Win32Mutex> hold(ctx.mutex);
+        for (SocketNotification& packet : batch) {
+            const size_t cost = static_cast<size_t>(packet.len) + kPacketCost;
+            if (ctx.unread + cost > kUnreadLimit) {
+                withinLimit = false;
+                break;
+            }
+            ctx.unread += cost;
+            ctx.queue.push_back(std::move(packet));
+        }
+    }
+    batch.clear();
+    return withinLimit;
+}
+
+// Splits the stream into packets until the connection ends or the node
+// gives up on it.
+void receivePackets(RecvContext& ctx, SharedSocket& socket, const char* ip)
+{
     PacketFrameReader reader;
     Queue batch;
     const auto lost = [&](int code) {
-        socket->shutdownBoth();
+        socket.shutdownBoth();
         endReceiver(ctx, textNotification(NOTIFY_DISCONNECTED, "recv failed: errono = %i, addr = \"%s\", ip = %s",
-                                          code, host.c_str(), ip));
+                                          code, ctx.host.c_str(), ip));
     };
     const auto toBatch = [&](const char* payload, size_t len) {
         SocketNotification packet;
@@ -303,15 +331,15 @@ void runReceiver(RecvContext& ctx)
     };
     for (;;) {
         if (stopAsked(ctx)) {
-            socket->shutdownBoth(); // the peer sees the end also at process exit
+            socket.shutdownBoth(); // the peer sees the end also at process exit
             return;
         }
-        const int ready = waitFor(socket->get(), false);
+        const int ready = waitFor(socket.get(), false);
         if (ready == 0)
             continue;
         const int received = ready == SOCKET_ERROR
                                  ? SOCKET_ERROR
-                                 : recv(socket->get(), reader.freeSpace(), static_cast<int>(reader.freeSize()), 0);
+                                 : recv(socket.get(), reader.freeSpace(), static_cast<int>(reader.freeSize()), 0);
         if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
             continue;
         if (received <= 0) {
@@ -321,25 +349,20 @@ void runReceiver(RecvContext& ctx)
         // A frame announcing more than fits the buffer can never complete:
         // the stream ends here instead of waiting for bytes that cannot fit.
         const bool usable = reader.commit(static_cast<size_t>(received), toBatch);
-        bool overLimit = false;
-        if (!batch.empty()) {
-            std::lock_guard<Win32Mutex> hold(ctx.mutex);
-            for (SocketNotification& packet : batch) {
-                const size_t cost = static_cast<size_t>(packet.len) + kPacketCost;
-                if (ctx.unread + cost > kUnreadLimit) {
-                    overLimit = true;
-                    break;
-                }
-                ctx.unread += cost;
-                ctx.queue.push_back(std::move(packet));
-            }
-        }
-        batch.clear();
-        if (overLimit || !usable) {
-            lost(overLimit ? WSAENOBUFS : WSAEMSGSIZE);
+        const bool withinLimit = queuePackets(ctx, batch);
+        if (!withinLimit || !usable) {
+            lost(withinLimit ? WSAEMSGSIZE : WSAENOBUFS);
             return;
         }
     }
+}
+
+void runReceiver(RecvContext& ctx)
+{
+    char ip[16] = "";
+    const SocketRef socket = connectToPeer(ctx, ip);
+    if (socket)
+        receivePackets(ctx, *socket, ip);
 }
 
 // False when the connection failed; true when done or asked to stop.
@@ -426,7 +449,7 @@ public:
             return false;
         }
         forgetEnded();
-        handles_.push_back(reinterpret_cast<HANDLE>(h));
+        handles_.emplace_back(reinterpret_cast<HANDLE>(h));
         return true;
     }
 
@@ -436,10 +459,10 @@ private:
     {
         processExiting = true;
         const ULONGLONG deadline = GetTickCount64() + 1000;
-        for (HANDLE h : handles_) {
+        for (KernelHandle& h : handles_) {
             const ULONGLONG now = GetTickCount64();
-            WaitForSingleObject(h, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
-            CloseHandle(h);
+            WaitForSingleObject(h.get(), now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+            h.reset();
         }
     }
 
@@ -489,16 +512,11 @@ private:
 
     void forgetEnded()
     {
-        auto ended = std::remove_if(handles_.begin(), handles_.end(), [](HANDLE h) {
-            if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
-                return false;
-            CloseHandle(h);
-            return true;
-        });
-        handles_.erase(ended, handles_.end());
+        for (auto h = handles_.begin(); h != handles_.end();)
+            h = WaitForSingleObject(h->get(), 0) == WAIT_OBJECT_0 ? handles_.erase(h) : h + 1;
     }
 
-    std::vector<HANDLE> handles_; // touched on the UI thread only
+    std::vector<KernelHandle> handles_; // touched on the UI thread only
 };
 
 bool winsockStarted = false;

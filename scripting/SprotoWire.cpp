@@ -247,6 +247,109 @@ struct BoundedWriter {
     }
 };
 
+// What one field adds: nothing when the callback gave no value; otherwise
+// its header slot (zero when the value went to the data part) and the data
+// bytes it took.
+struct FieldPart {
+    bool failed = false;
+    bool present = false;
+    unsigned slot = 0;
+    size_t used = 0;
+};
+
+FieldPart failedPart()
+{
+    FieldPart p;
+    p.failed = true;
+    return p;
+}
+
+FieldPart dataPart(size_t used)
+{
+    FieldPart p;
+    p.present = true;
+    p.used = used;
+    return p;
+}
+
+FieldPart encodeArrayField(sproto_field_args* args, sproto_callback cb, uint8_t* part, size_t partRoom)
+{
+    const bool partFits = partRoom >= kLengthSize;
+    uint8_t* content = partFits ? part + kLengthSize : part;
+    ptrdiff_t r = encodeArrayContent(args, cb, content, partFits ? partRoom - kLengthSize : 0);
+    if (r < 0)
+        return failedPart();
+    if (r == 0)
+        return FieldPart();
+    if (!partFits || static_cast<size_t>(r) > kMaxPart)
+        return failedPart();
+    put32(part, static_cast<uint32_t>(r));
+    return dataPart(kLengthSize + static_cast<size_t>(r));
+}
+
+// Small values live in the header slot itself; others take a data part.
+FieldPart encodeNumberField(sproto_field_args* args, sproto_callback cb, uint8_t* part, size_t partRoom)
+{
+    ValueRoom v;
+    ptrdiff_t r = callForValue(args, cb, &v);
+    if (r == 0)
+        return FieldPart();
+    if (r != 4 && !(r == 8 && args->type == SPROTO_TINTEGER))
+        return failedPart();
+    uint32_t small = args->type == SPROTO_TBOOLEAN ? (v.u32() != 0 ? 1 : 0) : v.u32();
+    if (r == 4 && small < kInlineLimit) {
+        FieldPart inlined;
+        inlined.present = true;
+        inlined.slot = (small + 1) * 2;
+        return inlined;
+    }
+    size_t len = static_cast<size_t>(r);
+    if (partRoom < kLengthSize + len)
+        return failedPart();
+    put32(part, static_cast<uint32_t>(len));
+    if (len == 4)
+        put32(part + kLengthSize, small);
+    else
+        put64(part + kLengthSize, v.u64());
+    return dataPart(kLengthSize + len);
+}
+
+FieldPart encodeField(sproto_field_args* args, const sproto_field* f, sproto_callback cb, uint8_t* part,
+                      size_t partRoom)
+{
+    if (f->type & SPROTO_TARRAY)
+        return encodeArrayField(args, cb, part, partRoom);
+    switch (args->type) {
+    case SPROTO_TINTEGER:
+    case SPROTO_TBOOLEAN:
+        return encodeNumberField(args, cb, part, partRoom);
+    case SPROTO_TSTRING:
+    case SPROTO_TSTRUCT: {
+        ptrdiff_t r = encodeBytes(args, cb, part, partRoom);
+        if (r < 0)
+            return failedPart();
+        return r == 0 ? FieldPart() : dataPart(static_cast<size_t>(r));
+    }
+    default:
+        return failedPart();
+    }
+}
+
+// The field's header slot, after a skip slot for the tags left out before
+// it; false when the header has no room for them.
+bool putSlots(uint8_t* out, size_t maxn, long long gap, unsigned slot, size_t* slots)
+{
+    if (gap > 0) {
+        if (gap > kMaxSkip || *slots >= maxn)
+            return false;
+        put16(out + 2 + 2 * (*slots)++, static_cast<unsigned>(2 * gap - 1));
+    }
+    if (*slots >= maxn)
+        return false;
+    put16(out + 2 + 2 * (*slots)++, slot);
+    return true;
+}
+
 } // namespace
 
 void sproto_type_measure(sproto_type* st)
@@ -305,72 +408,14 @@ ptrdiff_t sproto_encode(const sproto_type* st, void* buffer, size_t size, sproto
         describeField(&args, f);
         if (f->tag <= lastTag)
             return -1;
-
-        uint8_t* part = data + used;
-        size_t partRoom = room - used;
-        bool partFits = partRoom >= kLengthSize;
-        unsigned slot = 0;
-        if (f->type & SPROTO_TARRAY) {
-            uint8_t* content = partFits ? part + kLengthSize : part;
-            ptrdiff_t r = encodeArrayContent(&args, cb, content, partFits ? partRoom - kLengthSize : 0);
-            if (r < 0)
-                return -1;
-            if (r == 0)
-                continue;
-            if (!partFits || static_cast<size_t>(r) > kMaxPart)
-                return -1;
-            put32(part, static_cast<uint32_t>(r));
-            used += kLengthSize + static_cast<size_t>(r);
-        } else {
-            switch (args.type) {
-            case SPROTO_TINTEGER:
-            case SPROTO_TBOOLEAN: {
-                ValueRoom v;
-                ptrdiff_t r = callForValue(&args, cb, &v);
-                if (r == 0)
-                    continue;
-                if (r != 4 && !(r == 8 && args.type == SPROTO_TINTEGER))
-                    return -1;
-                uint32_t small = args.type == SPROTO_TBOOLEAN ? (v.u32() != 0 ? 1 : 0) : v.u32();
-                if (r == 4 && small < kInlineLimit) {
-                    slot = (small + 1) * 2;
-                    break;
-                }
-                size_t len = static_cast<size_t>(r);
-                if (partRoom < kLengthSize + len)
-                    return -1;
-                put32(part, static_cast<uint32_t>(len));
-                if (len == 4)
-                    put32(part + kLengthSize, small);
-                else
-                    put64(part + kLengthSize, v.u64());
-                used += kLengthSize + len;
-                break;
-            }
-            case SPROTO_TSTRING:
-            case SPROTO_TSTRUCT: {
-                ptrdiff_t r = encodeBytes(&args, cb, part, partRoom);
-                if (r < 0)
-                    return -1;
-                if (r == 0)
-                    continue;
-                used += static_cast<size_t>(r);
-                break;
-            }
-            default:
-                return -1;
-            }
-        }
-
-        long long gap = f->tag - lastTag - 1;
-        if (gap > 0) {
-            if (gap > kMaxSkip || slots >= maxn)
-                return -1;
-            put16(out + 2 + 2 * slots++, static_cast<unsigned>(2 * gap - 1));
-        }
-        if (slots >= maxn)
+        const FieldPart part = encodeField(&args, f, cb, data + used, room - used);
+        if (part.failed)
             return -1;
-        put16(out + 2 + 2 * slots++, slot);
+        if (!part.present)
+            continue;
+        used += part.used;
+        if (!putSlots(out, maxn, f->tag - lastTag - 1, part.slot, &slots))
+            return -1;
         lastTag = f->tag;
     }
     if (slots > kMaxSlots)

@@ -1,5 +1,6 @@
 #include "toolkit/DevLog.h"
 
+#include "handles/KernelHandle.h"
 #include "toolkit/TextConversion.h"
 
 #include <windows.h>
@@ -26,13 +27,12 @@ void appendToFile(const std::string& utf8)
     DWORD n = GetEnvironmentVariableW(L"ONDREL_LOG_FILE", path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return;
-    HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
+    const KernelHandle f(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f)
         return;
     DWORD written = 0;
-    WriteFile(f, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    CloseHandle(f);
+    WriteFile(f.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
 void deliver(const std::wstring& wide)

@@ -85,6 +85,13 @@ public:
     // The rounded region for a w x h window, or none while maximised.
     void updateRegion(int w, int h);
     void giveRoundRegion(int w, int h);
+    // WM_PAINT: shows the back buffer, or lays the root out anew and asks
+    // for a full repaint when the window's size has changed.
+    void paint(TaviWidget* shown);
+    // The mouse messages, handed to the root given as its events.
+    void mouse(TaviWidget* shown, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Asks for the hover and leave messages of the mouse now over the window.
+    void trackMouse();
     HWND window() const { return owner->hwnd_; }
 
     TaviGUISPWnd* owner;
@@ -190,6 +197,84 @@ void TaviGUISPWnd::Impl::updateRegion(int w, int h)
         return;
     }
     giveRoundRegion(w, h);
+}
+
+void TaviGUISPWnd::Impl::paint(TaviWidget* shown)
+{
+    PAINTSTRUCT ps;
+    HDC paintDc = BeginPaint(window(), &ps);
+    if (paintDc && shown) {
+        RECT rc = {};
+        GetClientRect(window(), &rc);
+        const int w = rc.right, h = rc.bottom;
+        bool grew = false;
+        if (backBuffer.get() && (backBufferW < w || backBufferH < h))
+            grew = ensureBackBuffer(w, h);
+        bool repaint = grew;
+        if (shown->width() != w || shown->height() != h) {
+            layingOut = painting = true;
+            shown->setGeometry(0, 0, w, h);
+            layingOut = painting = false;
+            repaint = true;
+        }
+        if (!repaint && backBuffer.get()) {
+            simpleGUI::MemoryDC memory(CreateCompatibleDC(paintDc));
+            HGDIOBJ previous = SelectObject(memory.get(), backBuffer.get());
+            BitBlt(paintDc, 0, 0, std::min(w, backBufferW), std::min(h, backBufferH), memory.get(), 0, 0, SRCCOPY);
+            SelectObject(memory.get(), previous);
+        } else if (repaint) {
+            updateRegion(w, h);
+            owner->invalidate(0, 0, w, h, shown);
+        }
+    }
+    EndPaint(window(), &ps);
+}
+
+void TaviGUISPWnd::Impl::mouse(TaviWidget* shown, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MOUSELEAVE)
+        tracking = false;
+    if (!shown)
+        return;
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        shown->dispatchMouse(MouseMove, x, y, static_cast<unsigned>(wParam));
+        if (!tracking)
+            trackMouse();
+        break;
+    case WM_MOUSEWHEEL: {
+        POINT p = {};
+        GetCursorPos(&p);
+        ScreenToClient(window(), &p);
+        const MouseEventType type = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? MouseWheelAway : MouseWheelTowardsUser;
+        shown->dispatchMouse(type, p.x, p.y, LOWORD(wParam));
+        break;
+    }
+    case WM_MOUSELEAVE:
+        shown->dispatchMouse(MouseLeave, 0, 0, 0);
+        break;
+    default: {
+        const MouseEventType type = msg == WM_LBUTTONDOWN     ? MouseLeftDown
+                                    : msg == WM_LBUTTONUP     ? MouseLeftUp
+                                    : msg == WM_LBUTTONDBLCLK ? MouseLeftDoubleClick
+                                    : msg == WM_RBUTTONDOWN   ? MouseRightDown
+                                                              : MouseRightUp;
+        shown->dispatchMouse(type, x, y, static_cast<unsigned>(wParam));
+        break;
+    }
+    }
+}
+
+void TaviGUISPWnd::Impl::trackMouse()
+{
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_HOVER | TME_LEAVE;
+    track.hwndTrack = window();
+    track.dwHoverTime = 1;
+    TrackMouseEvent(&track);
+    tracking = true;
 }
 
 void TaviGUISPWnd::Impl::giveRoundRegion(int w, int h)
@@ -426,37 +511,9 @@ LRESULT TaviGUISPWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             if (TaviWidget* focus = root->focusedWidget())
                 focus->onFocusLost(nullptr);
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC paintDc = BeginPaint(hwnd_, &ps);
-        if (paintDc && root) {
-            RECT rc = {};
-            GetClientRect(hwnd_, &rc);
-            const int w = rc.right, h = rc.bottom;
-            bool grew = false;
-            if (r.backBuffer.get() && (r.backBufferW < w || r.backBufferH < h))
-                grew = r.ensureBackBuffer(w, h);
-            bool repaint = grew;
-            if (root->width() != w || root->height() != h) {
-                r.layingOut = r.painting = true;
-                root->setGeometry(0, 0, w, h);
-                r.layingOut = r.painting = false;
-                repaint = true;
-            }
-            if (!repaint && r.backBuffer.get()) {
-                simpleGUI::MemoryDC memory(CreateCompatibleDC(paintDc));
-                HGDIOBJ previous = SelectObject(memory.get(), r.backBuffer.get());
-                BitBlt(paintDc, 0, 0, std::min(w, r.backBufferW), std::min(h, r.backBufferH), memory.get(), 0, 0,
-                       SRCCOPY);
-                SelectObject(memory.get(), previous);
-            } else if (repaint) {
-                r.updateRegion(w, h);
-                invalidate(0, 0, w, h, root);
-            }
-        }
-        EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+        r.paint(root);
         return 0;
-    }
     case WM_CLOSE:
         if (root && !root->canClose())
             return 0;
@@ -507,47 +564,14 @@ LRESULT TaviGUISPWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             root->dispatchKey(msg == WM_KEYDOWN ? KeyDown : msg == WM_KEYUP ? KeyUp : KeyChar, wParam, lParam);
         break;
     case WM_MOUSEMOVE:
-        if (root) {
-            root->dispatchMouse(MouseMove, x, y, static_cast<unsigned>(wParam));
-            if (!r.tracking) {
-                TRACKMOUSEEVENT track = {};
-                track.cbSize = sizeof(track);
-                track.dwFlags = TME_HOVER | TME_LEAVE;
-                track.hwndTrack = hwnd_;
-                track.dwHoverTime = 1;
-                TrackMouseEvent(&track);
-                r.tracking = true;
-            }
-        }
-        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        if (root) {
-            const MouseEventType type = msg == WM_LBUTTONDOWN     ? MouseLeftDown
-                                        : msg == WM_LBUTTONUP     ? MouseLeftUp
-                                        : msg == WM_LBUTTONDBLCLK ? MouseLeftDoubleClick
-                                        : msg == WM_RBUTTONDOWN   ? MouseRightDown
-                                                                  : MouseRightUp;
-            root->dispatchMouse(type, x, y, static_cast<unsigned>(wParam));
-        }
-        break;
     case WM_MOUSEWHEEL:
-        if (root) {
-            POINT p = {};
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            const MouseEventType type =
-                GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? MouseWheelAway : MouseWheelTowardsUser;
-            root->dispatchMouse(type, p.x, p.y, LOWORD(wParam));
-        }
-        break;
     case WM_MOUSELEAVE:
-        r.tracking = false;
-        if (root)
-            root->dispatchMouse(MouseLeave, 0, 0, 0);
+        r.mouse(root, msg, wParam, lParam);
         break;
     case WM_FRAME_REDRAW:
         RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
