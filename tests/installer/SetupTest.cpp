@@ -12,6 +12,7 @@
 #include "toolkit/Timer.h"
 
 #include "support/MessagePump.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ std::string winPath(const char* linuxPath)
 
 std::string tool(const char* name)
 {
-    const char* bin = getenv("ONDREL_BINARY_DIR");
-    return winPath(bin ? bin : "/nonexistent") + "\\tests\\installer\\" + name;
+    return winPath(requiredEnvironment("ONDREL_BINARY_DIR").c_str()) + "\\tests\\installer\\" + name;
 }
 
 bool readFile(const std::string& path, std::string& out)

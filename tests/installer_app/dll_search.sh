@@ -96,11 +96,8 @@ cp "$tools/fake_setup.exe" "$work/www/package.exe"
 start_nginx "$work/nginx" "$work/www" || exit 1
 md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
 size=$(stat -c %s "$work/www/package.exe")
-cp "$bin/installer/Ondrel.exe" "$dl/Update.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/config.json"
-cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
-"$run" "$tools/update_resource.exe" 'X:\dl\Update.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
-"$run" "$apptools/put_resource.exe" 'X:\dl\Update.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
+pack_installer dl/Update "$src/tests/installer_app/download_config.json" without-setup \
+  main="$src/tests/installer_app/notify_main.lua"
 ONDREL_TEST_NOTIFY="http://127.0.0.1:$NGINX_PORT/package.exe|$md5|$size" timeout 120 \
   "${planted[@]}" 'X:\dl\Update.exe' /verysilent -fake_record 'X:\update.rec' -installPath 'X:\games\dl'
 rc=$?

@@ -29,39 +29,24 @@ set -uo pipefail
 trap 'stop_servers; cleanup' EXIT
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 
-embedded_setup=$(echo "Z:$tools/fake_setup.exe" | tr / '\\')
-
-pack() { # name, configuration (UTF-8 text), with setup (yes/no), MAIN.LUA file or ''
-  cp "$bin/installer/Ondrel.exe" "$work/$1.exe"
-  printf '%s' "$2" | iconv -f utf-8 -t gbk >"$work/$1.json"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" || fail "$1: pack config"
-  if [ "$3" = yes ]; then
-    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$embedded_setup" || fail "$1: pack setup"
-  fi
-  if [ -n "$4" ]; then
-    cp "$4" "$work/$1.lua"
-    "$run" "$apptools/put_resource.exe" "X:\\$1.exe" 1057 MAIN.LUA "X:\\$1.lua" || fail "$1: pack script"
-  fi
-}
 good='"installName": "Vormel", "installFolder": "vormelplay", "options": [], "pics": [], "neededSpace": 1,
   "userLicense": {"url": "https://example.com/license", "desc": "licence"}'
 broken='"installName": "Vormel", "options": []' # no "neededSpace"
 fault_main=$src/tests/installer_app/fault_main.lua
 printf 'this is not lua (\n' >"$work/broken_main.lua"
-pack cfg_emb "{$broken, \"installerInRes\": true}" yes ''
-pack cfg_emb_fs "{$broken, \"installerInRes\": true, \"silentInstall\": true}" yes ''
-pack cfg_bare "{$broken, \"installerInRes\": false}" no "$fault_main"
-pack cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" no "$fault_main"
-pack upd "{$good, \"installerInRes\": false}" no "$fault_main"
-pack upd_broken "{$good, \"installerInRes\": false}" no "$work/broken_main.lua"
-pack emb "{$good, \"installerInRes\": true}" yes ''
-pack emb_nosetup "{$good, \"installerInRes\": true}" no ''
+pack_installer cfg_emb "{$broken, \"installerInRes\": true}"
+pack_installer cfg_emb_fs "{$broken, \"installerInRes\": true, \"silentInstall\": true}"
+pack_installer cfg_bare "{$broken, \"installerInRes\": false}" without-setup main="$fault_main"
+pack_installer cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" without-setup main="$fault_main"
+pack_installer upd "{$good, \"installerInRes\": false}" without-setup main="$fault_main"
+pack_installer upd_broken "{$good, \"installerInRes\": false}" without-setup main="$work/broken_main.lua"
+pack_installer emb "{$good, \"installerInRes\": true}"
+pack_installer emb_nosetup "{$good, \"installerInRes\": true}" without-setup
 # The test setup program with a sparse tail: its extraction takes a while.
 big_size=$((256 << 20))
 cp "$tools/fake_setup.exe" "$work/big_setup.exe"
 truncate -s $big_size "$work/big_setup.exe"
-pack emb_large "{$good, \"installerInRes\": true}" no ''
-"$run" "$tools/update_resource.exe" 'X:\emb_large.exe' SETUP.EXE 'X:\big_setup.exe' || fail "emb_large: pack setup"
+pack_installer emb_large "{$good, \"installerInRes\": true}" setup="$work/big_setup.exe"
 rm -f "$work/big_setup.exe"
 tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
 tavi=${tavi%/}

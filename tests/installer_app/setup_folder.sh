@@ -111,7 +111,7 @@ settle 30
 cp "$tools/fake_setup.exe" "$work/large_setup.exe"
 truncate -s 1600M "$work/large_setup.exe"
 cp "$work/inst.exe" "$work/large.exe"
-"$run" "$tools/update_resource.exe" 'X:\large.exe' SETUP.EXE 'X:\large_setup.exe' || fail "large: pack setup"
+put_resource 'X:\large.exe' SETUP.EXE 'X:\large_setup.exe' || fail "large: pack setup"
 rm -f "$work/large_setup.exe" "$work/large.rec"
 "$run" 'X:\large.exe' -fake_record 'X:\large.rec' &
 pid=$!
