@@ -18,7 +18,7 @@ check() { # name, document, expected text
   printf '%s' "$doc" | iconv -f utf-8 -t gbk >"$work/$name.json"
   timeout 60 "$run" "$bin/tests/support/put_resource.exe" "$(win "$work/$exe")" CONFIG.JSON "$(win "$work/$name.json")" ||
     { echo "FAIL $name: resource update"; status=1; return; }
-  "$run" "$tools/msgbox_driver.exe" "$(win "$work/$name.box")" 30000 "$exe" &
+  "$run" "$bin/tests/support/msgbox_driver.exe" "$(win "$work/$name.box")" 30000 "$exe" &
   local driver=$!
   timeout 60 "$run" "$work/$exe"
   local rc=$?

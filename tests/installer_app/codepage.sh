@@ -105,7 +105,7 @@ else
     fail "$tag: the licence link opened nothing"
   fi
   # The close button asks first; the box is read and confirmed.
-  "$run" "$tools/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
+  "$run" "$support/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
   boxer=$!
   driver click 'Vormel安装' 637 15
   wait $boxer

@@ -52,7 +52,7 @@ cp "$bin/installer/Ondrel.exe" "$tools/fake_setup.exe" "$pub/data/"
 mv "$pub/data/fake_setup.exe" "$pub/data/setup.exe"
 iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$pub/data/config.json"
 plant "$pub"
-out=$(cd "$pub" && "${planted[@]}" "$bin/tests/packer/packer_box_driver.exe" 120000 'X:\pub\Ondrelpack.exe' 2>&1 </dev/null |
+out=$(cd "$pub" && "${planted[@]}" "$support/msgbox_driver.exe" run 120000 'X:\pub\Ondrelpack.exe' 2>&1 </dev/null |
   tr -d '\r')
 if [ -n "$(markers "$pub")" ]; then fail "packer: loaded $(markers "$pub")"
 elif ! grep -qx $'EXIT\t0' <<<"$out" || grep -q '^BOX' <<<"$out" || [ ! -s "$pub/output/setup.exe" ]; then

@@ -35,7 +35,7 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   restarted=
   local driver=
   if [ -n "$wantbox" ]; then
-    "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
+    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
     driver=$!
   fi
   ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \

@@ -68,7 +68,7 @@ silent_run() {
   local pid=$!
   while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do
     if [ -e "$work/$name.box" ]; then timeout 1 tail --pid=$pid -f /dev/null
-    else "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 1500 faults.exe >/dev/null; fi
+    else "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 1500 faults.exe >/dev/null; fi
   done
   if kill -0 $pid 2>/dev/null; then
     rc=124

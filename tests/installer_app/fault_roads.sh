@@ -60,7 +60,7 @@ cp "$work/emb.exe" "$work/한글/emb.exe"
 collect_boxes() { # name, exe, pid, [index of the first]
   local i=${4:-0} end=$((SECONDS + 60))
   while [ "$i" -lt 8 ] && [ $SECONDS -lt $end ]; do
-    if "$run" "$tools/msgbox_driver.exe" "X:\\$1.box$i" 1500 "$2"; then i=$((i + 1)); continue; fi
+    if "$run" "$support/msgbox_driver.exe" "X:\\$1.box$i" 1500 "$2"; then i=$((i + 1)); continue; fi
     kill -0 "$3" 2>/dev/null || break
   done
 }
@@ -70,7 +70,7 @@ boxes_seen() {
 }
 # Answers a dialog with real key presses; a message box is recorded.
 answer_dialog() { # name, keys, record (yes/no)
-  local said; said=$(driver dialogkeys 30000 "$2") || fail "$1: the dialog did not close on its keys"
+  local said; said=$("$run" "$support/dialog_driver.exe" keys 30000 "$2" | tr -d '\r') || fail "$1: the dialog did not close on its keys"
   [ "$3" = yes ] && echo "$said" >"$work/$1.box$(ls "$work/$1".box* 2>/dev/null | wc -l)"
 }
 # The setup program did not start within MS (its start puts digits into
@@ -101,7 +101,7 @@ drive_browser_enter() { # Enter in the folder browser of the option page
 drive_pending_code() { # the extraction fails while the exit box is open
   window "$1" || return
   driver enter 'Vormel安装' 637 15
-  "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 20000 "$2" '无法提取安装包' || fail "$1: no extraction box"
+  "$run" "$support/msgbox_driver.exe" "X:\\$1.box0" 20000 "$2" '无法提取安装包' || fail "$1: no extraction box"
   # The quit message ends the exit box's loop: the frame closes from there.
   collect_boxes "$1" "$2" "$3" 1
 }
@@ -112,7 +112,7 @@ drive_finish_close() { # the close button of the finish page, confirmed
   local i
   for i in $(seq 20); do
     close_button 'Vormel安装'
-    "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
+    "$run" "$support/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
   done
 }
 # Clicks "完成安装" (241, 406, 177 x 43) once the setup has started, until

@@ -64,7 +64,7 @@ run_case() {
   rm -f "$work/$name.rec" "$work/$name.box"
   boxdriver=
   if [ "${2:-}" = box ]; then
-    "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 "$name.exe" >/dev/null &
+    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 "$name.exe" >/dev/null &
     boxdriver=$!
   fi
   ONDREL_LOG_FILE="X:\\$name.log" "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" \

@@ -1,6 +1,7 @@
-// put_resource EXE NAME FILE [TYPE]: writes FILE as the language-neutral
-// resource NAME into EXE, of the numeric TYPE (1056, the type a packed
-// installer carries its files in, when none is given; 1057 for a script).
+// put_resource EXE NAME FILE [TYPE [LANGUAGE]]: writes FILE as the resource
+// NAME into EXE, of the numeric TYPE (1056, the type a packed installer
+// carries its files in, when none is given; 1057 for a script) and the
+// numeric LANGUAGE (language-neutral when none is given).
 #include <windows.h>
 
 #include <cstdio>
@@ -25,13 +26,18 @@ bool readAll(const char* path, std::vector<char>& data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: put_resource EXE NAME FILE [TYPE]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: put_resource EXE NAME FILE [TYPE [LANGUAGE]]\n");
         return 2;
     }
-    const int type = argc == 5 ? std::atoi(argv[4]) : 1056;
+    const int type = argc >= 5 ? std::atoi(argv[4]) : 1056;
+    const int language = argc == 6 ? std::atoi(argv[5]) : MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
     if (type <= 0 || type > 0xFFFF) {
         std::fprintf(stderr, "put_resource: no numeric resource type: %s\n", argv[4]);
+        return 2;
+    }
+    if (language < 0 || language > 0xFFFF) {
+        std::fprintf(stderr, "put_resource: no numeric language: %s\n", argv[5]);
         return 2;
     }
     std::vector<char> data;
@@ -44,7 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "put_resource: BeginUpdateResource failed: %lu\n", GetLastError());
         return 1;
     }
-    if (!UpdateResourceA(update, MAKEINTRESOURCEA(type), argv[2], MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+    if (!UpdateResourceA(update, MAKEINTRESOURCEA(type), argv[2], static_cast<WORD>(language),
                          data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()))) {
         std::fprintf(stderr, "put_resource: UpdateResource failed: %lu\n", GetLastError());
         EndUpdateResourceA(update, TRUE);
