@@ -85,3 +85,41 @@ serve_test_package() {
   folder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
   folder=${folder%/}
 }
+# X:\NAME.exe packed by the packer itself in a publisher's folder under
+# $work/pack-NAME: TEMPLATE, the download configuration and the test setup
+# program. Fails, with the packer's output in pack-NAME/pack.out, when no
+# installer came out.
+pack_with_packer() { # name, template
+  local d=$work/pack-$1
+  mkdir -p "$d/data"
+  cp "$bin/packer/Ondrelpack.exe" "$d/"
+  cp "$2" "$d/data/Ondrel.exe"
+  iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$d/data/config.json"
+  cp "$tools/fake_setup.exe" "$d/data/setup.exe"
+  (cd "$d" && timeout 120 "$run" Ondrelpack.exe </dev/null >"$d/pack.out" 2>&1)
+  [ -s "$d/output/setup.exe" ] && cp "$d/output/setup.exe" "$work/$1.exe"
+}
+# start_update_server PORT MODE PACKAGE MAX_SECONDS: the test update server
+# (tests/update_query/update_server.py) on PORT with the one behaviour MODE,
+# naming PACKAGE ("url|md5|size"); its log in $work/us.log, started afresh.
+# stop_update_server ends it; the script's exit trap calls it.
+US_PID=
+stop_update_server() {
+  if [ -n "$US_PID" ]; then kill "$US_PID" 2>/dev/null; wait "$US_PID" 2>/dev/null; US_PID=; fi
+}
+start_update_server() {
+  stop_update_server
+  rm -f "$work/us.ports"
+  : >"$work/us.log"
+  /usr/bin/python3 "$src/tests/update_query/update_server.py" --port-file "$work/us.ports" \
+    --log "$work/us.log" --max-seconds "$4" --package "$3" \
+    --only "$2=$1" </dev/null >"$work/us.out" 2>&1 &
+  US_PID=$!
+  for _ in $(seq 300); do
+    grep -qx ready "$work/us.ports" 2>/dev/null && return 0
+    kill -0 "$US_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "update server did not start on port $1:"; cat "$work/us.out"
+  return 1
+}
