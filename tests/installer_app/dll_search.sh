@@ -91,11 +91,7 @@ elif [ $rc -ne 0 ] || [ ! -s "$work/silent.rec" ]; then fail "silent: exit $rc"
 else pass "silent: installed, no planted DLL loaded"; fi
 
 # The update road: WinHTTP is loaded for the download.
-mkdir -p "$work/www"
-cp "$tools/fake_setup.exe" "$work/www/package.exe"
-start_nginx "$work/nginx" "$work/www" || exit 1
-md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
-size=$(stat -c %s "$work/www/package.exe")
+serve_test_package
 pack_installer dl/Update "$src/tests/installer_app/download_config.json" without-setup \
   main="$src/tests/installer_app/notify_main.lua"
 ONDREL_TEST_NOTIFY="http://127.0.0.1:$NGINX_PORT/package.exe|$md5|$size" timeout 120 \
