@@ -29,6 +29,15 @@ endfunction()
 # reported a heap fault, also where the test hides their standard error.
 set(ONDREL_HEAP_CHECKED bash "${CMAKE_SOURCE_DIR}/tools/heap-checked.sh")
 
+# ondrel_test_environment(test [VAR=value...]): the environment a test of
+# this tree runs in, where its sources and its build are (the scripts and
+# programs that need it stop with a message naming what is missing), and
+# any more variables of its own.
+function(ondrel_test_environment test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+    "ONDREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ONDREL_BINARY_DIR=${CMAKE_BINARY_DIR}" ${ARGN})
+endfunction()
+
 # ondrel_add_test(NAME n SOURCES ... [LIBS ...] [RC file] [GUI] [TIMEOUT s])
 # One test program, run by CTest under Wine through the emulator wrapper.
 function(ondrel_add_test)
@@ -50,8 +59,8 @@ function(ondrel_add_test)
   if(T_GUI)
     list(APPEND labels gui)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-    ENVIRONMENT "ONDREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ONDREL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  ondrel_test_environment(${T_NAME})
 endfunction()
 
 # A plain Windows program used by the tests (a fake setup program, a dialog

@@ -12,6 +12,7 @@
 #include "toolkit/Timer.h"
 
 #include "support/MessagePump.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,9 @@ std::string winPath(const char* linuxPath)
     return p;
 }
 
-std::string tool(const char* name)
+std::string tool(const char* name, const char* folder = "installer")
 {
-    const char* bin = getenv("ONDREL_BINARY_DIR");
-    return winPath(bin ? bin : "/nonexistent") + "\\tests\\installer\\" + name;
+    return winPath(requiredEnvironment("ONDREL_BINARY_DIR").c_str()) + "\\tests\\" + folder + "\\" + name;
 }
 
 bool readFile(const std::string& path, std::string& out)
@@ -544,7 +544,7 @@ TEST_F(SetupRun, FailureIsReportedAndQuitsWith103)
     std::string exe = self;
     exe = exe.substr(exe.find_last_of('\\') + 1);
     const std::string boxText = dir_ + "box.txt";
-    const std::string driver = tool("msgbox_driver.exe");
+    const std::string driver = tool("msgbox_driver.exe", "support");
     std::string line = "\"" + driver + "\" \"" + boxText + "\" 30000 " + exe;
     STARTUPINFOA si{};
     si.cb = sizeof si;

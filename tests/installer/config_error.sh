@@ -16,9 +16,9 @@ check() { # name, document, expected text
   local name=$1 doc=$2 expected=$3 exe="ondrel_$1.exe"
   cp "$bin/installer/Ondrel.exe" "$work/$exe"
   printf '%s' "$doc" | iconv -f utf-8 -t gbk >"$work/$name.json"
-  timeout 60 "$run" "$tools/update_resource.exe" "$(win "$work/$exe")" CONFIG.JSON "$(win "$work/$name.json")" ||
+  timeout 60 "$run" "$bin/tests/support/put_resource.exe" "$(win "$work/$exe")" CONFIG.JSON "$(win "$work/$name.json")" ||
     { echo "FAIL $name: resource update"; status=1; return; }
-  "$run" "$tools/msgbox_driver.exe" "$(win "$work/$name.box")" 30000 "$exe" &
+  "$run" "$bin/tests/support/msgbox_driver.exe" "$(win "$work/$name.box")" 30000 "$exe" &
   local driver=$!
   timeout 60 "$run" "$work/$exe"
   local rc=$?

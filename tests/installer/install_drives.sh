@@ -77,7 +77,7 @@ expect most_free 'E:\Program Files\vormelplay' 'Y:\install_path_probe.exe'
 
 printf '{"neededSpace": 1e9, "options": null}' >"$work/big.json"
 cp "$tools/install_path_probe.exe" "$work/probe_big.exe"
-q timeout 60 "$bin/wine-run" 'Y:\update_resource.exe' 'X:\probe_big.exe' CONFIG.JSON 'X:\big.json'
+q timeout 60 "$bin/wine-run" "$bin/tests/support/put_resource.exe" 'X:\probe_big.exe' CONFIG.JSON 'X:\big.json'
 expect nothing_large_enough 'C:\Program Files\vormelplay' 'X:\probe_big.exe'
 
 q timeout 60 wine reg add 'HKCU\Software//tavitrolen//install' /v installPath /d 'D:\Games\vormelplay' /f

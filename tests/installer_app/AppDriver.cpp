@@ -1,16 +1,11 @@
 // app_driver COMMAND TITLE [MS]: finds a visible top-level window whose title
-// starts with TITLE and acts on it.
+// starts with TITLE and acts on it (dialogs: tests/support/DialogDriver.cpp).
 //   wait TITLE MS    prints the full title (UTF-8) once it shows; 1 on time-out
 //   longer TITLE MS  like wait, for a title that goes on after TITLE
 //   enter TITLE [X Y]  posts the Enter key's press and release to it, and
 //                    with X Y a left click there right after
 //   heldenter TITLE  posts what a held Enter brings that went down elsewhere:
 //                    repeated presses (bit 30 set: already down), the release
-//   dialogkeys MS KEYS  waits for a visible dialog ("#32770"), brings it to
-//                    the front and types KEYS through the keyboard input
-//                    ("t" Tab, "e" Enter); the release of the last key
-//                    comes once the dialog has closed, as a player's does;
-//                    prints the dialog's caption and text (UTF-8, "|")
 //   close TITLE      posts WM_CLOSE to it
 //   settext TITLE T  sets the text of its first edit control (as typing does,
 //                    the control tells its parent with EN_CHANGE)
@@ -132,84 +127,6 @@ void printUtf8(const std::wstring& w)
     std::printf("%s\n", s.c_str());
 }
 
-BOOL CALLBACK visitDialog(HWND w, LPARAM p)
-{
-    wchar_t cls[32] = {};
-    GetClassNameW(w, cls, 32);
-    if (IsWindowVisible(w) && std::wcscmp(cls, L"#32770") == 0) {
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK staticText(HWND child, LPARAM p)
-{
-    auto* text = reinterpret_cast<std::wstring*>(p);
-    wchar_t cls[32] = {}, t[1024] = {};
-    GetClassNameW(child, cls, 32);
-    GetWindowTextW(child, t, 1023);
-    if (text->empty() && lstrcmpiW(cls, L"Static") == 0 && t[0])
-        *text = t;
-    return TRUE;
-}
-
-void sendKey(WORD vk, bool up)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-    Sleep(100);
-}
-
-int dialogKeys(DWORD ms, const std::wstring& keys)
-{
-    const ULONGLONG end = GetTickCount64() + ms;
-    HWND dialog = nullptr;
-    while (!dialog) {
-        EnumWindows(visitDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (dialog)
-            break;
-        if (GetTickCount64() > end) {
-            std::fprintf(stderr, "dialogkeys: no dialog\n");
-            return 1;
-        }
-        Sleep(50);
-    }
-    // Keys go to the foreground window: on a loaded machine the dialog can
-    // take a while to become it after it shows.
-    for (int n = 0; n < 100 && GetForegroundWindow() != dialog; ++n) {
-        SetForegroundWindow(dialog);
-        Sleep(100);
-    }
-    Sleep(300); // and to give the focus to its control
-    wchar_t caption[256] = {};
-    GetWindowTextW(dialog, caption, 255);
-    std::wstring text;
-    EnumChildWindows(dialog, staticText, reinterpret_cast<LPARAM>(&text));
-    printUtf8(std::wstring(caption) + L"|" + text);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const WORD vk = keys[i] == L't' ? VK_TAB : keys[i] == L'e' ? VK_RETURN : 0;
-        if (!vk)
-            return 2;
-        sendKey(vk, false);
-        if (i + 1 == keys.size()) {
-            for (int n = 0; n < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++n)
-                Sleep(50);
-            if (IsWindow(dialog) && IsWindowVisible(dialog)) {
-                std::fprintf(stderr, "dialogkeys: the dialog stayed open (foreground %s)\n",
-                             GetForegroundWindow() == dialog ? "yes" : "no");
-                return 1;
-            }
-            Sleep(200);
-        }
-        sendKey(vk, true);
-    }
-    return 0;
-}
-
 constexpr UINT kSetupProgress = 6365;
 
 struct ParentRecord {
@@ -297,8 +214,6 @@ int wmain(int argc, wchar_t** argv)
         return runParent(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4]);
     if (argc < 3)
         return 2;
-    if (std::wstring(argv[1]) == L"dialogkeys")
-        return argc > 3 ? dialogKeys(static_cast<DWORD>(_wtoi(argv[2])), argv[3]) : 2;
     const std::wstring command = argv[1], prefix = argv[2];
     const bool click = command == L"click" || command == L"enter" || command == L"heldenter";
     const bool settext = command == L"settext";

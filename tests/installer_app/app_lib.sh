@@ -7,6 +7,7 @@ src=${ONDREL_SOURCE_DIR:?}
 run="$bin/wine-run"
 tools="$bin/tests/installer"
 apptools="$bin/tests/installer_app"
+support="$bin/tests/support"
 artefacts=${1:?usage: script ARTEFACT_DIR}
 mkdir -p "$artefacts"
 work=$(mktemp -d)
@@ -37,15 +38,38 @@ rec_value() { tr -d '\r' <"$1" 2>/dev/null | grep -A1 -m1 -x -- "$2" | sed -n 2p
 pause() { "$run" "$apptools/app_driver.exe" absent 'no such window' 1500 >/dev/null; }
 shot() { [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/$1.png" 2>/dev/null; }
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
-# X:\NAME.exe: the template with a test configuration (UTF-8 file, stored in
-# code page 936) and, unless told otherwise, the test setup program embedded.
-pack_installer() { # name, configuration file, [without-setup]
-  cp "$bin/installer/Ondrel.exe" "$work/$1.exe"
-  iconv -f utf-8 -t gbk "$2" >"$work/$1.json"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" || fail "$1: pack config"
-  if [ -z "${3:-}" ]; then
-    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$(echo "Z:$tools/fake_setup.exe" | tr / '\\')" ||
-      fail "$1: pack setup"
+# put_resource EXE NAME FILE [TYPE] (Wine paths): one resource into a copy.
+put_resource() { "$run" "$support/put_resource.exe" "$@"; }
+# X:\NAME.exe (NAME may hold a folder: dl/Update): the template with a test
+# configuration, a UTF-8 file or the text itself when it starts with "{",
+# stored in code page 936. Then any of: without-setup (nothing embedded
+# instead of the test setup program), setup=FILE (that setup program
+# instead), main=FILE (a MAIN.LUA script in place of the built-in one).
+pack_installer() { # name, configuration, [without-setup] [setup=FILE] [main=FILE]
+  local name=$1 config=$2 setup="$tools/fake_setup.exe" main=
+  local exe="X:\\$(echo "$name" | tr / '\\')"
+  local option
+  shift 2
+  for option in "$@"; do
+    case $option in
+      without-setup) setup= ;;
+      setup=*) setup=${option#setup=} ;;
+      main=*) main=${option#main=} ;;
+      *) fail "$name: pack_installer does not know '$option'"; return ;;
+    esac
+  done
+  cp "$bin/installer/Ondrel.exe" "$work/$name.exe"
+  case $config in
+    \{*) printf '%s' "$config" ;;
+    *) cat "$config" ;;
+  esac | iconv -f utf-8 -t gbk >"$work/$name.json" || fail "$name: configuration not in code page 936"
+  put_resource "$exe.exe" CONFIG.JSON "$exe.json" || fail "$name: pack config"
+  if [ -n "$setup" ]; then
+    put_resource "$exe.exe" SETUP.EXE "$(echo "Z:$setup" | tr / '\\')" || fail "$name: pack setup"
+  fi
+  if [ -n "$main" ]; then
+    cp "$main" "$work/$name.lua"
+    put_resource "$exe.exe" MAIN.LUA "$exe.lua" 1057 || fail "$name: pack script"
   fi
 }
 # The test setup program as the package on nginx (tests/download/servers.sh):
@@ -60,4 +84,42 @@ serve_test_package() {
   size=$(stat -c %s "$work/www/package.exe")
   folder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
   folder=${folder%/}
+}
+# X:\NAME.exe packed by the packer itself in a publisher's folder under
+# $work/pack-NAME: TEMPLATE, the download configuration and the test setup
+# program. Fails, with the packer's output in pack-NAME/pack.out, when no
+# installer came out.
+pack_with_packer() { # name, template
+  local d=$work/pack-$1
+  mkdir -p "$d/data"
+  cp "$bin/packer/Ondrelpack.exe" "$d/"
+  cp "$2" "$d/data/Ondrel.exe"
+  iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$d/data/config.json"
+  cp "$tools/fake_setup.exe" "$d/data/setup.exe"
+  (cd "$d" && timeout 120 "$run" Ondrelpack.exe </dev/null >"$d/pack.out" 2>&1)
+  [ -s "$d/output/setup.exe" ] && cp "$d/output/setup.exe" "$work/$1.exe"
+}
+# start_update_server PORT MODE PACKAGE MAX_SECONDS: the test update server
+# (tests/update_query/update_server.py) on PORT with the one behaviour MODE,
+# naming PACKAGE ("url|md5|size"); its log in $work/us.log, started afresh.
+# stop_update_server ends it; the script's exit trap calls it.
+US_PID=
+stop_update_server() {
+  if [ -n "$US_PID" ]; then kill "$US_PID" 2>/dev/null; wait "$US_PID" 2>/dev/null; US_PID=; fi
+}
+start_update_server() {
+  stop_update_server
+  rm -f "$work/us.ports"
+  : >"$work/us.log"
+  /usr/bin/python3 "$src/tests/update_query/update_server.py" --port-file "$work/us.ports" \
+    --log "$work/us.log" --max-seconds "$4" --package "$3" \
+    --only "$2=$1" </dev/null >"$work/us.out" 2>&1 &
+  US_PID=$!
+  for _ in $(seq 300); do
+    grep -qx ready "$work/us.ports" 2>/dev/null && return 0
+    kill -0 "$US_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "update server did not start on port $1:"; cat "$work/us.out"
+  return 1
 }

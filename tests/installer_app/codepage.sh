@@ -56,8 +56,7 @@ else
   exit 1
 fi
 
-config="$work/codepage.utf8.json"
-cat >"$config" <<'JSON'
+pack_installer inst "$(cat <<'JSON'
 {
     "installName": "Vormel",
     "installFolder": "vormelplay",
@@ -71,7 +70,7 @@ cat >"$config" <<'JSON'
     "neededSpace": 1
 }
 JSON
-pack_installer inst "$config"
+)"
 mkdir -p "$work/协议"
 cp "$apptools/app_driver.exe" "$work/协议/打开.exe"
 
@@ -106,7 +105,7 @@ else
     fail "$tag: the licence link opened nothing"
   fi
   # The close button asks first; the box is read and confirmed.
-  "$run" "$tools/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
+  "$run" "$support/msgbox_driver.exe" 'X:\close.box' 30000 inst.exe &
   boxer=$!
   driver click 'Vormel安装' 637 15
   wait $boxer

@@ -52,7 +52,7 @@ cp "$bin/installer/Ondrel.exe" "$tools/fake_setup.exe" "$pub/data/"
 mv "$pub/data/fake_setup.exe" "$pub/data/setup.exe"
 iconv -f utf-8 -t gbk "$src/tests/installer_app/app_config.json" >"$pub/data/config.json"
 plant "$pub"
-out=$(cd "$pub" && "${planted[@]}" "$bin/tests/packer/packer_box_driver.exe" 120000 'X:\pub\Ondrelpack.exe' 2>&1 </dev/null |
+out=$(cd "$pub" && "${planted[@]}" "$support/msgbox_driver.exe" run 120000 'X:\pub\Ondrelpack.exe' 2>&1 </dev/null |
   tr -d '\r')
 if [ -n "$(markers "$pub")" ]; then fail "packer: loaded $(markers "$pub")"
 elif ! grep -qx $'EXIT\t0' <<<"$out" || grep -q '^BOX' <<<"$out" || [ ! -s "$pub/output/setup.exe" ]; then
@@ -91,16 +91,9 @@ elif [ $rc -ne 0 ] || [ ! -s "$work/silent.rec" ]; then fail "silent: exit $rc"
 else pass "silent: installed, no planted DLL loaded"; fi
 
 # The update road: WinHTTP is loaded for the download.
-mkdir -p "$work/www"
-cp "$tools/fake_setup.exe" "$work/www/package.exe"
-start_nginx "$work/nginx" "$work/www" || exit 1
-md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
-size=$(stat -c %s "$work/www/package.exe")
-cp "$bin/installer/Ondrel.exe" "$dl/Update.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/config.json"
-cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
-"$run" "$tools/update_resource.exe" 'X:\dl\Update.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
-"$run" "$apptools/put_resource.exe" 'X:\dl\Update.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
+serve_test_package
+pack_installer dl/Update "$src/tests/installer_app/download_config.json" without-setup \
+  main="$src/tests/installer_app/notify_main.lua"
 ONDREL_TEST_NOTIFY="http://127.0.0.1:$NGINX_PORT/package.exe|$md5|$size" timeout 120 \
   "${planted[@]}" 'X:\dl\Update.exe' /verysilent -fake_record 'X:\update.rec' -installPath 'X:\games\dl'
 rc=$?

@@ -22,11 +22,8 @@ trap 'stop_servers; cleanup' EXIT
 
 serve_test_package
 start_odd_server "$work/odd" "$work/www/package.exe" || exit 1
-cp "$bin/installer/Ondrel.exe" "$work/inst.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$work/config.json"
-cp "$src/tests/installer_app/notify_main.lua" "$work/main.lua"
-"$run" "$tools/update_resource.exe" 'X:\inst.exe' CONFIG.JSON 'X:\config.json' || fail "pack config"
-"$run" "$apptools/put_resource.exe" 'X:\inst.exe' 1057 MAIN.LUA 'X:\main.lua' || fail "pack script"
+pack_installer inst "$src/tests/installer_app/download_config.json" without-setup \
+  main="$src/tests/installer_app/notify_main.lua"
 
 # PROBE=1: the window is sent a message every 10 ms from the Enter until the
 # setup runs or the window goes (answers in $work/$name.probe). FINISH_MS: how
@@ -38,7 +35,7 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   restarted=
   local driver=
   if [ -n "$wantbox" ]; then
-    "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
+    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
     driver=$!
   fi
   ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \

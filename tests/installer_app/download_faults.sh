@@ -16,10 +16,6 @@ set -uo pipefail
 . "$src/tests/download/servers.sh"
 loopback=${2:?} port=${3:?}
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
-US_PID=
-stop_update_server() {
-  if [ -n "$US_PID" ]; then kill "$US_PID" 2>/dev/null; wait "$US_PID" 2>/dev/null; US_PID=; fi
-}
 trap 'stop_update_server; stop_servers; cleanup' EXIT
 
 serve_test_package
@@ -28,33 +24,7 @@ odd="http://127.0.0.1:$ODD_PORT"
 # The download folder is on C: until an install records X:\games\faults.
 folders=("$folder" "$work/troleninstall")
 
-# start_update_server URL SIZE: the loopback template's port answers with
-# that package.
-start_update_server() {
-  stop_update_server
-  rm -f "$work/us.ports"
-  /usr/bin/python3 "$src/tests/update_query/update_server.py" --port-file "$work/us.ports" \
-    --log "$work/us.log" --max-seconds 300 --package "$1|$md5|$2" \
-    --only "package=$port" </dev/null >"$work/us.out" 2>&1 &
-  US_PID=$!
-  for _ in $(seq 300); do
-    grep -qx ready "$work/us.ports" 2>/dev/null && return 0
-    kill -0 "$US_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "update server did not start on port $port:"; cat "$work/us.out"
-  return 1
-}
-
-d=$work/pack
-mkdir -p "$d/data"
-cp "$bin/packer/Ondrelpack.exe" "$d/"
-cp "$loopback" "$d/data/Ondrel.exe"
-iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$d/data/config.json"
-cp "$tools/fake_setup.exe" "$d/data/setup.exe"
-(cd "$d" && timeout 120 "$run" Ondrelpack.exe </dev/null >"$d/pack.out" 2>&1)
-[ -s "$d/output/setup.exe" ] || { fail "packing: $(cat "$d/pack.out")"; exit 1; }
-cp "$d/output/setup.exe" "$work/faults.exe"
+pack_with_packer faults "$loopback" || { fail "packing: $(cat "$work/pack-faults/pack.out")"; exit 1; }
 
 # silent_run NAME URL SIZE [BOUND]: one silent run whose update server
 # names URL with SIZE. A message box it shows is recorded in NAME.box and
@@ -63,12 +33,12 @@ cp "$d/output/setup.exe" "$work/faults.exe"
 silent_run() {
   local name=$1 end=$((SECONDS + ${4:-120}))
   rm -f "$work/$name.rec" "$work/$name.box"
-  start_update_server "$2" "$3" || { rc=125; return; }
+  start_update_server "$port" package "$2|$md5|$3" 300 || { rc=125; return; }
   "$run" 'X:\faults.exe' /verysilent -fake_record "X:\\$name.rec" -installPath 'X:\games\faults' &
   local pid=$!
   while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do
     if [ -e "$work/$name.box" ]; then timeout 1 tail --pid=$pid -f /dev/null
-    else "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 1500 faults.exe >/dev/null; fi
+    else "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 1500 faults.exe >/dev/null; fi
   done
   if kill -0 $pid 2>/dev/null; then
     rc=124

@@ -11,7 +11,7 @@ set -uo pipefail
 pack_installer inst "$src/tests/installer_app/app_config.json"
 pack_installer bare "$src/tests/installer_app/app_config.json" without-setup
 # Records the box a run shows ("caption|text"), bounded.
-box_driver() { "$run" "$tools/msgbox_driver.exe" "X:\\$1.box" "${2:-30000}" "$3" & }
+box_driver() { "$run" "$support/msgbox_driver.exe" "X:\\$1.box" "${2:-30000}" "$3" & }
 box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null
 
 # Silent installs: exit code, the box if any, what the setup program got.

@@ -29,39 +29,24 @@ set -uo pipefail
 trap 'stop_servers; cleanup' EXIT
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 
-embedded_setup=$(echo "Z:$tools/fake_setup.exe" | tr / '\\')
-
-pack() { # name, configuration (UTF-8 text), with setup (yes/no), MAIN.LUA file or ''
-  cp "$bin/installer/Ondrel.exe" "$work/$1.exe"
-  printf '%s' "$2" | iconv -f utf-8 -t gbk >"$work/$1.json"
-  "$run" "$tools/update_resource.exe" "X:\\$1.exe" CONFIG.JSON "X:\\$1.json" || fail "$1: pack config"
-  if [ "$3" = yes ]; then
-    "$run" "$tools/update_resource.exe" "X:\\$1.exe" SETUP.EXE "$embedded_setup" || fail "$1: pack setup"
-  fi
-  if [ -n "$4" ]; then
-    cp "$4" "$work/$1.lua"
-    "$run" "$apptools/put_resource.exe" "X:\\$1.exe" 1057 MAIN.LUA "X:\\$1.lua" || fail "$1: pack script"
-  fi
-}
 good='"installName": "Vormel", "installFolder": "vormelplay", "options": [], "pics": [], "neededSpace": 1,
   "userLicense": {"url": "https://example.com/license", "desc": "licence"}'
 broken='"installName": "Vormel", "options": []' # no "neededSpace"
 fault_main=$src/tests/installer_app/fault_main.lua
 printf 'this is not lua (\n' >"$work/broken_main.lua"
-pack cfg_emb "{$broken, \"installerInRes\": true}" yes ''
-pack cfg_emb_fs "{$broken, \"installerInRes\": true, \"silentInstall\": true}" yes ''
-pack cfg_bare "{$broken, \"installerInRes\": false}" no "$fault_main"
-pack cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" no "$fault_main"
-pack upd "{$good, \"installerInRes\": false}" no "$fault_main"
-pack upd_broken "{$good, \"installerInRes\": false}" no "$work/broken_main.lua"
-pack emb "{$good, \"installerInRes\": true}" yes ''
-pack emb_nosetup "{$good, \"installerInRes\": true}" no ''
+pack_installer cfg_emb "{$broken, \"installerInRes\": true}"
+pack_installer cfg_emb_fs "{$broken, \"installerInRes\": true, \"silentInstall\": true}"
+pack_installer cfg_bare "{$broken, \"installerInRes\": false}" without-setup main="$fault_main"
+pack_installer cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" without-setup main="$fault_main"
+pack_installer upd "{$good, \"installerInRes\": false}" without-setup main="$fault_main"
+pack_installer upd_broken "{$good, \"installerInRes\": false}" without-setup main="$work/broken_main.lua"
+pack_installer emb "{$good, \"installerInRes\": true}"
+pack_installer emb_nosetup "{$good, \"installerInRes\": true}" without-setup
 # The test setup program with a sparse tail: its extraction takes a while.
 big_size=$((256 << 20))
 cp "$tools/fake_setup.exe" "$work/big_setup.exe"
 truncate -s $big_size "$work/big_setup.exe"
-pack emb_large "{$good, \"installerInRes\": true}" no ''
-"$run" "$tools/update_resource.exe" 'X:\emb_large.exe' SETUP.EXE 'X:\big_setup.exe' || fail "emb_large: pack setup"
+pack_installer emb_large "{$good, \"installerInRes\": true}" setup="$work/big_setup.exe"
 rm -f "$work/big_setup.exe"
 tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
 tavi=${tavi%/}
@@ -75,7 +60,7 @@ cp "$work/emb.exe" "$work/한글/emb.exe"
 collect_boxes() { # name, exe, pid, [index of the first]
   local i=${4:-0} end=$((SECONDS + 60))
   while [ "$i" -lt 8 ] && [ $SECONDS -lt $end ]; do
-    if "$run" "$tools/msgbox_driver.exe" "X:\\$1.box$i" 1500 "$2"; then i=$((i + 1)); continue; fi
+    if "$run" "$support/msgbox_driver.exe" "X:\\$1.box$i" 1500 "$2"; then i=$((i + 1)); continue; fi
     kill -0 "$3" 2>/dev/null || break
   done
 }
@@ -85,7 +70,7 @@ boxes_seen() {
 }
 # Answers a dialog with real key presses; a message box is recorded.
 answer_dialog() { # name, keys, record (yes/no)
-  local said; said=$(driver dialogkeys 30000 "$2") || fail "$1: the dialog did not close on its keys"
+  local said; said=$("$run" "$support/dialog_driver.exe" keys 30000 "$2" | tr -d '\r') || fail "$1: the dialog did not close on its keys"
   [ "$3" = yes ] && echo "$said" >"$work/$1.box$(ls "$work/$1".box* 2>/dev/null | wc -l)"
 }
 # The setup program did not start within MS (its start puts digits into
@@ -116,7 +101,7 @@ drive_browser_enter() { # Enter in the folder browser of the option page
 drive_pending_code() { # the extraction fails while the exit box is open
   window "$1" || return
   driver enter 'Vormel安装' 637 15
-  "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 20000 "$2" '无法提取安装包' || fail "$1: no extraction box"
+  "$run" "$support/msgbox_driver.exe" "X:\\$1.box0" 20000 "$2" '无法提取安装包' || fail "$1: no extraction box"
   # The quit message ends the exit box's loop: the frame closes from there.
   collect_boxes "$1" "$2" "$3" 1
 }
@@ -127,7 +112,7 @@ drive_finish_close() { # the close button of the finish page, confirmed
   local i
   for i in $(seq 20); do
     close_button 'Vormel安装'
-    "$run" "$tools/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
+    "$run" "$support/msgbox_driver.exe" "X:\\$1.box0" 1500 "$2" && break
   done
 }
 # Clicks "完成安装" (241, 406, 177 x 43) once the setup has started, until

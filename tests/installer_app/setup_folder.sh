@@ -13,7 +13,7 @@ set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
 pack_installer inst "$src/tests/installer_app/app_config.json"
-box_driver() { "$run" "$tools/msgbox_driver.exe" "X:\\$1.box" 30000 inst.exe & }
+box_driver() { "$run" "$support/msgbox_driver.exe" "X:\\$1.box" 30000 inst.exe & }
 box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null
 temp=$("$run" winepath -u 'C:\users\root\Temp' 2>/dev/null | tr -d '\r')
 temp=${temp%/}
@@ -111,7 +111,7 @@ settle 30
 cp "$tools/fake_setup.exe" "$work/large_setup.exe"
 truncate -s 1600M "$work/large_setup.exe"
 cp "$work/inst.exe" "$work/large.exe"
-"$run" "$tools/update_resource.exe" 'X:\large.exe' SETUP.EXE 'X:\large_setup.exe' || fail "large: pack setup"
+put_resource 'X:\large.exe' SETUP.EXE 'X:\large_setup.exe' || fail "large: pack setup"
 rm -f "$work/large_setup.exe" "$work/large.rec"
 "$run" 'X:\large.exe' -fake_record 'X:\large.rec' &
 pid=$!
@@ -121,7 +121,7 @@ driver click 'Vormel安装' 637 15
 [ "$(driver wait '提示' 10000)" = '提示' ] || fail "large: no exit box"
 # How far the writing had got when the box showed; then it is confirmed.
 written=$(stat -c %s "$tavi"/*-*/SETUP.EXE 2>/dev/null | head -1)
-"$run" "$tools/msgbox_driver.exe" 'X:\large.box' 10000 large.exe
+"$run" "$support/msgbox_driver.exe" 'X:\large.box' 10000 large.exe
 timeout 60 tail --pid=$pid -f /dev/null
 if kill -0 $pid 2>/dev/null; then fail "large: the installer did not end"; wineserver -k; fi
 wait $pid; rc=$?

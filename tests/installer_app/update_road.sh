@@ -15,46 +15,13 @@ set -uo pipefail
 . "$src/tests/download/servers.sh"
 loopback=${2:?} port=${3:?} setting_host=${4:?} setting_port=${5:?}
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
-US_PID=
-stop_update_server() {
-  if [ -n "$US_PID" ]; then kill "$US_PID" 2>/dev/null; wait "$US_PID" 2>/dev/null; US_PID=; fi
-}
 trap 'stop_update_server; stop_servers; cleanup' EXIT
 
+# update_server MODE: the one behaviour on the loopback template's port.
+update_server() { start_update_server "$port" "$1" "$base/package.exe|$md5|$size" 240; }
 # Until an install has recorded X:\games\road, the package goes to drive C:.
 serve_test_package
 memory() { "$run" "$apptools/memory_probe.exe" 'Vormel安装' | tr -d '\r'; }
-
-# start_update_server MODE: the one behaviour on the loopback template's port.
-start_update_server() {
-  stop_update_server
-  rm -f "$work/us.ports"
-  : >"$work/us.log"
-  /usr/bin/python3 "$src/tests/update_query/update_server.py" --port-file "$work/us.ports" \
-    --log "$work/us.log" --max-seconds 240 --package "$base/package.exe|$md5|$size" \
-    --only "$1=$port" </dev/null >"$work/us.out" 2>&1 &
-  US_PID=$!
-  for _ in $(seq 300); do
-    grep -qx ready "$work/us.ports" 2>/dev/null && return 0
-    kill -0 "$US_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "update server did not start on port $port:"; cat "$work/us.out"
-  return 1
-}
-
-# pack NAME TEMPLATE: a publisher's packer folder with the template, the
-# configuration and the setup program; the packed installer becomes X:\NAME.exe.
-pack() {
-  local d=$work/pack-$1
-  mkdir -p "$d/data"
-  cp "$bin/packer/Ondrelpack.exe" "$d/"
-  cp "$2" "$d/data/Ondrel.exe"
-  iconv -f utf-8 -t gbk "$src/tests/installer_app/download_config.json" >"$d/data/config.json"
-  cp "$tools/fake_setup.exe" "$d/data/setup.exe"
-  (cd "$d" && timeout 120 "$run" Ondrelpack.exe </dev/null >"$d/pack.out" 2>&1)
-  [ -s "$d/output/setup.exe" ] && cp "$d/output/setup.exe" "$work/$1.exe"
-}
 
 # run_case NAME [box]: starts X:\NAME.exe and waits for its welcome page;
 # with "box", the message box that is to come is answered and kept in
@@ -64,7 +31,7 @@ run_case() {
   rm -f "$work/$name.rec" "$work/$name.box"
   boxdriver=
   if [ "${2:-}" = box ]; then
-    "$run" "$tools/msgbox_driver.exe" "X:\\$name.box" 60000 "$name.exe" >/dev/null &
+    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 "$name.exe" >/dev/null &
     boxdriver=$!
   fi
   ONDREL_LOG_FILE="X:\\$name.log" "$run" "X:\\$name.exe" -fake_record "X:\\$name.rec" \
@@ -107,10 +74,10 @@ server_saw_close() {
   return 1
 }
 
-pack road "$loopback" || { fail "packing the loopback template: $(cat "$work/pack-road/pack.out")"; exit 1; }
+pack_with_packer road "$loopback" || { fail "packing the loopback template: $(cat "$work/pack-road/pack.out")"; exit 1; }
 
 # One key, the package from the update server, to the finish page.
-if start_update_server package; then
+if update_server package; then
   run_case road
   driver enter 'Vormel安装'
   title=$(driver longer 'Vormel安装' 60000)
@@ -135,7 +102,7 @@ rm -rf "$folder"
 folder=$work/troleninstall
 
 # The server's answer names no package.
-if start_update_server noattach; then
+if update_server noattach; then
   run_case road box
   driver enter 'Vormel安装'
   if finish_case road 1; then
@@ -149,7 +116,7 @@ if start_update_server noattach; then
 fi
 
 # A server that answers and then sends on as fast as it can.
-if start_update_server flood; then
+if update_server flood; then
   run_case road
   before=$(memory)
   driver enter 'Vormel安装'
@@ -178,7 +145,7 @@ stop_update_server
 # host and port. Only the default placeholder is asked here (it resolves to
 # nothing), so that no test goes past this machine.
 if [ "$setting_host" = update.example.com ]; then
-  if pack default "$bin/installer/Ondrel.exe"; then
+  if pack_with_packer default "$bin/installer/Ondrel.exe"; then
     run_case default box
     driver enter 'Vormel安装'
     if finish_case default 1; then

@@ -4,8 +4,6 @@
 //                                                 exactly that file's bytes
 //   packer_lookup icons <exe>                     the ids named by icon group
 //                                                 32512 and whether each loads
-//   packer_lookup add <exe> <name> <language> <file>
-//                                                 adds an RT_INSTALLDATA entry
 // Prints one line per item; the exit code is 0 only when all of them pass.
 #include <windows.h>
 
@@ -88,17 +86,6 @@ int icons(char** argv)
     return failures ? 1 : 0;
 }
 
-int add(char** argv)
-{
-    std::vector<char> bytes = readFile(argv[5]);
-    HANDLE update = BeginUpdateResourceA(argv[2], FALSE);
-    bool ok = update && UpdateResourceA(update, MAKEINTRESOURCEA(1056), argv[3],
-                                        WORD(atoi(argv[4])), bytes.data(), DWORD(bytes.size()));
-    ok = update && EndUpdateResourceA(update, !ok) && ok;
-    std::printf("%s %s\n", ok ? "ADDED" : "ADD-FAILED", argv[3]);
-    return ok ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,8 +95,6 @@ int main(int argc, char** argv)
         return check(argc, argv);
     if (mode == "icons")
         return icons(argv);
-    if (mode == "add" && argc == 6)
-        return add(argv);
-    std::fprintf(stderr, "usage: packer_lookup check|icons|add <exe> ...\n");
+    std::fprintf(stderr, "usage: packer_lookup check|icons <exe> ...\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "packer/Packer.h"
 #include "packer/VersionInfo.h"
 #include "packer/VersionInfoBuffer.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,7 +18,7 @@ namespace {
 
 std::string winPath(const char* variable, const std::string& tail)
 {
-    std::string path = std::string("Z:") + std::getenv(variable) + "/" + tail;
+    std::string path = "Z:" + requiredEnvironment(variable) + "/" + tail;
     for (char& c : path)
         if (c == '/')
             c = '\\';

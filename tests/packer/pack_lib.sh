@@ -1,10 +1,11 @@
 # Shared by the packer's end-to-end tests, sourced with the arguments
-# <Ondrelpack.exe> <Ondrel.exe> <packer_box_driver.exe> <packer_lookup.exe>.
+# <Ondrelpack.exe> <Ondrel.exe> <msgbox_driver.exe> <packer_lookup.exe>.
 set -euo pipefail
 packer=$1 template=$2 driver=$3 lookup=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 : "${ONDREL_BINARY_DIR:?run from ctest}"
-for f in "$packer" "$template" "$driver" "$lookup"; do
+put_resource=$ONDREL_BINARY_DIR/tests/support/put_resource.exe
+for f in "$packer" "$template" "$driver" "$lookup" "$put_resource"; do
   [ -f "$f" ] || { echo "not built: $f"; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/ondrel-pack.XXXXXX")
@@ -28,7 +29,7 @@ new_folder() {
 pack() {
   local d=$1 r=$1.run; shift
   mkdir -p "$r"
-  wrun "$driver" 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.gbk" </dev/null
+  wrun "$driver" run 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.gbk" </dev/null
   tr -d '\r' <"$r/driver.out" | grep '^BOX' | cut -f2- | tr '\t' '|' >"$r/boxes" || true
   sed -n 's/^EXIT\t//p' "$r/driver.out" | tr -d '\r' >"$r/code"
   iconv -f gbk -t utf-8 "$r/stderr.gbk" | tr -d '\r' >"$r/stderr" || cp "$r/stderr.gbk" "$r/stderr"

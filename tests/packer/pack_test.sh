@@ -11,7 +11,7 @@ new_folder "$d"
 # The template's own copies (language 2052) must lose to the packed ones.
 for name in CONFIG.JSON SETUP.EXE LOGO; do
   echo "template's $name" >"$work/decoy"
-  wrun "$lookup" add "$(winpath "$d/data/Ondrel.exe")" "$name" 2052 "$(winpath "$work/decoy")" >/dev/null
+  wrun "$put_resource" "$(winpath "$d/data/Ondrel.exe")" "$name" "$(winpath "$work/decoy")" 1056 2052
 done
 pack "$d" 'data\game_setup.exe' -outputdir out2
 [ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
@@ -88,7 +88,7 @@ out=$d/output/昞.exe
   || fail "independent reader"
 # The template's group and images still make the icon.
 wrun "$lookup" icons "$(winpath "$out")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
-wrun "$driver" 30000 "$(winpath "$out")" >"$d/installer.out" </dev/null 2>/dev/null
+wrun "$driver" run 30000 "$(winpath "$out")" >"$d/installer.out" </dev/null 2>/dev/null
 [ "$(tr -d '\r' <"$d/installer.out" | tr '\t' '|')" = "$(printf 'BOX|错误|读取neededSpace出错。|error\nEXIT|100')" ] \
   || fail "packed installer: $(cat "$d/installer.out")"
 

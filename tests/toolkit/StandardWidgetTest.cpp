@@ -1,6 +1,6 @@
 // The standard frame in a real window on the real skin: its children and
 // pictures, cascade placement, the caption band, the exit confirmation
-// (answered from another process, toolkit_dialog_answer), closing while
+// (answered from another process, tests/support/MessageBoxDriver.cpp), closing while
 // closing is disabled, minimising, and its end.
 #include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
@@ -129,7 +129,7 @@ struct ProcessHandles {
     }
 };
 
-// toolkit_dialog_answer in its own process, started before the box opens.
+// The message-box driver in its own process, started before the box opens.
 class BoxAnswer {
 public:
     explicit BoxAnswer(const char* answer)
@@ -137,12 +137,12 @@ public:
         char exe[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
         std::string path = exe;
-        path = path.substr(0, path.find_last_of('\\') + 1) + "toolkit_dialog_answer.exe";
+        path = path.substr(0, path.find_last_of('\\') + 1) + "..\\support\\msgbox_driver.exe";
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
         report_ = std::string(temp) + "ondrel-box-" + std::to_string(GetCurrentProcessId()) + ".txt";
         DeleteFileA(report_.c_str());
-        std::string command = "\"" + path + "\" 提示 " + answer + " \"" + report_ + "\" 10000";
+        std::string command = "\"" + path + "\" answer 提示 " + answer + " \"" + report_ + "\" 10000";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,

@@ -3,7 +3,7 @@
 # driven with X input: text typed into its text box, the screenshot kept as
 # build/tests/toolkit/standard-frame-screen/screen.png, a drag by the caption
 # band, then the close button, whose confirmation is answered OK by
-# toolkit_dialog_answer; the program must end with 0 and its frame's
+# the message-box driver; the program must end with 0 and its frame's
 # destructor line.
 set -euo pipefail
 demo=$1 answer=$2
@@ -50,7 +50,7 @@ else
 fi
 
 # Close: the confirmation is answered OK from another process.
-"$ONDREL_BINARY_DIR/wine-run" "$answer" 提示 ok "$(winepath -w "$out/box.txt")" 15000 </dev/null >/dev/null 2>&1 &
+"$ONDREL_BINARY_DIR/wine-run" "$answer" answer 提示 ok "$(winepath -w "$out/box.txt")" 15000 </dev/null >/dev/null 2>&1 &
 driver=$!
 xdotool mousemove $((x + 637)) $((y + 15)) click 1
 wait $driver || { echo "no confirmation box was answered"; status=1; }
