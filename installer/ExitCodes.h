@@ -15,7 +15,7 @@ enum ExitCode : int {
     // a damaged download ends the run.
     EXIT_RESTART = 1,
     // The configuration could not be read or no install path was chosen;
-    // when a switch read it, before the single-instance check.
+    // checked before the single-instance check, so it is never 104.
     EXIT_CONFIG_ERROR = 100,
     // Extracting the embedded setup program failed.
     EXIT_EXTRACT_FAILED = 101,

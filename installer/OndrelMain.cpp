@@ -27,29 +27,23 @@
 
 namespace {
 
-struct Switches {
-    bool silent = false;
-    bool configRead = false; // a switch built the InstallManager
-};
-
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
-// scanned too, as any other argument.
-Switches scanSwitches()
+// scanned too, as any other argument. True when silent.
+bool scanSwitches()
 {
-    Switches found;
+    bool silent = false;
     for (int i = 1; i < __argc; ++i) {
         const char* arg = __argv[i];
         if (!arg)
             continue;
         if (lstrcmpiA(arg, "/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
-            found.silent = found.configRead = true;
+            silent = true;
         } else if (lstrcmpiA(arg, "/path") == 0 && i + 1 < __argc) {
             InstallManager::instance().setCommandLinePath(__argv[i + 1]);
-            found.configRead = true;
         }
     }
-    return found;
+    return silent;
 }
 
 // Every end of the run takes its code through the quit message, also one
@@ -74,13 +68,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return endRun(EXIT_FINISHED);
     }
 
-    const Switches switches = scanSwitches();
-    // A broken configuration that a switch has read ends the run with its
-    // own code before another installer is looked for (whose box would also
-    // meet the quit message already posted).
-    if (switches.configRead && InstallManager::instance().configFailed())
+    const bool silent = scanSwitches();
+    // A broken configuration ends the run with its own code before another
+    // installer is looked for, and nothing starts: no extraction, no query,
+    // no setup program. Its box has shown.
+    if (InstallManager::instance().configFailed())
         return endRun(EXIT_CONFIG_ERROR);
-    if (!switches.silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
+    if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
         showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
         return endRun(EXIT_ALREADY_RUNNING);
     }
@@ -97,11 +91,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     registerWindowClass(instance);
     LuaScript::instance();
-
-    // After a configuration error nothing may start: no extraction, no
-    // query, no setup program. The box has shown; the code is the error's.
-    if (InstallManager::instance().configFailed())
-        return endRun(EXIT_CONFIG_ERROR);
 
     Updater* window;
     {

@@ -239,6 +239,8 @@ road onekey_server_down    upd          onekey         1   "$network"    none ra
 notify=
 before=start_holder \
 road cfg_path_beside_other cfg_emb      beside_holder  100 "$config_box" none none  no      /path 'X:\games\cfg'
+before=start_holder \
+road cfg_beside_other      cfg_emb      beside_holder  100 "$config_box" none none  no
 road enter_after_exit_box  emb          exit_box_cancel 0  "$exit_box"   none none  no      /path 'X:\games\fr'
 road enter_after_browser   emb          browser_enter  0   ''            none none  no      /path 'X:\games\fr'
 road pending_code_closed   emb_nosetup  pending_code   101 '提示|无法提取安装包' none none no
