@@ -1,12 +1,12 @@
 // Entry of the installer: elevation, the installer's own switches, the
 // single-instance guard, the process-wide services, the main window and
 // the message loop, whose quit code becomes the exit code.
-#include "installer/CommandLineOptions.h"
-#include "installer/Elevation.h"
-#include "installer/ExitCodes.h"
-#include "installer/InstallManager.h"
-#include "installer/SingleInstance.h"
-#include "installer/Updater.h"
+#include "installer/process/CommandLineOptions.h"
+#include "installer/process/Elevation.h"
+#include "installer/process/ExitCodes.h"
+#include "installer/setup/InstallManager.h"
+#include "installer/process/SingleInstance.h"
+#include "installer/wizard/Updater.h"
 #include "platform/DllSearch.h"
 #include "scripting/LuaScript.h"
 #include "toolkit/DevLog.h"

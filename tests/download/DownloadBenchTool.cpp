@@ -4,8 +4,8 @@
 //   md5 FILE             CMD5Checksum::getFileMD5
 //   idle SECONDS         the UI loop of async with no download (baseline)
 // Each prints one line of key=value results.
-#include "installer/AsyncWinHttp.h"
-#include "installer/MD5Checksum.h"
+#include "installer/download/AsyncWinHttp.h"
+#include "installer/download/MD5Checksum.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -1,7 +1,7 @@
 // The download against real peers: nginx (Range support) and our misbehaving
 // server, both on 127.0.0.1 and started by http.sh, which passes their ports,
 // logs and the fixture folder in the environment.
-#include "installer/AsyncWinHttp.h"
+#include "installer/download/AsyncWinHttp.h"
 #include "support/MessagePump.h"
 #include "toolkit/TextConversion.h"
 

@@ -1,7 +1,7 @@
 // CMD5Checksum::getFileMD5 on real files against md5sum's digests, which
 // md5.sh computed for the fixtures it made (sizes around the 64-byte block
 // and the 4 MiB read chunk, and a sparse file above 4 GiB).
-#include "installer/MD5Checksum.h"
+#include "installer/download/MD5Checksum.h"
 #include "toolkit/TextConversion.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // install_path_probe: builds the install manager from this program's own
 // CONFIG.JSON and prints the two install paths, one a line, as the drive
 // tests compare them.
-#include "installer/InstallManager.h"
+#include "installer/setup/InstallManager.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "installer/InstallManager.h"
-#include "installer/InstallPath.h"
-#include "installer/RegistryKey.h"
+#include "installer/setup/InstallManager.h"
+#include "installer/setup/InstallPath.h"
+#include "installer/setup/RegistryKey.h"
 #include "toolkit/DevLog.h"
 
 #include <gtest/gtest.h>

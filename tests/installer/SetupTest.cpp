@@ -1,12 +1,12 @@
 // The setup program's road under Wine: extraction of the embedded SETUP.EXE
 // (our fake_setup), the command line it receives, and the install check to
 // completion or failure. HKCU is redirected to a scratch key for the run.
-#include "installer/ExitCodes.h"
-#include "installer/InstallManager.h"
-#include "installer/InstallPath.h"
-#include "installer/RegistryKey.h"
-#include "installer/SetupCommandLine.h"
-#include "installer/SetupExtraction.h"
+#include "installer/process/ExitCodes.h"
+#include "installer/setup/InstallManager.h"
+#include "installer/setup/InstallPath.h"
+#include "installer/setup/RegistryKey.h"
+#include "installer/setup/SetupCommandLine.h"
+#include "installer/setup/SetupExtraction.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/TextConversion.h"
 #include "toolkit/Timer.h"

@@ -4,12 +4,12 @@
 // side of 1,000,000,000 bytes than the total the download reports.
 #include "support/MessagePump.h"
 
-#include "installer/AsyncWinHttp.h"
-#include "installer/InstallManager.h"
-#include "installer/InstallPage.h"
-#include "installer/PackageDownload.h"
-#include "installer/ProgressText.h"
-#include "installer/UpdaterImpl.h"
+#include "installer/download/AsyncWinHttp.h"
+#include "installer/setup/InstallManager.h"
+#include "installer/wizard/InstallPage.h"
+#include "installer/download/PackageDownload.h"
+#include "installer/wizard/ProgressText.h"
+#include "installer/wizard/UpdaterImpl.h"
 #include "toolkit/TaviTextField.h"
 #include "toolkit/Window.h"
 

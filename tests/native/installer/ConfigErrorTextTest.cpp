@@ -1,4 +1,4 @@
-#include "installer/ConfigErrorText.h"
+#include "installer/config/ConfigErrorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "installer/ConfigReader.h"
+#include "installer/config/ConfigReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "installer/DriveChoice.h"
-#include "installer/TempFolderName.h"
+#include "installer/setup/DriveChoice.h"
+#include "installer/setup/TempFolderName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Any bytes as one argument, quoted or not, with or without double-byte
 // characters: the command line gives back exactly that argument.
-#include "installer/ArgumentQuoting.h"
+#include "installer/process/ArgumentQuoting.h"
 
 #include "ReferenceArgv.h"
 

@@ -1,7 +1,7 @@
-#include "installer/ArgumentQuoting.h"
-#include "installer/OptionMap.h"
-#include "installer/SetupCommandLine.h"
-#include "installer/SpreaderCode.h"
+#include "installer/process/ArgumentQuoting.h"
+#include "installer/process/OptionMap.h"
+#include "installer/setup/SetupCommandLine.h"
+#include "installer/setup/SpreaderCode.h"
 
 #include "ReferenceArgv.h"
 

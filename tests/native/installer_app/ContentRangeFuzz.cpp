@@ -1,8 +1,8 @@
 // Any text as a Content-Range: a range that is read is well formed, prints
 // back to a text that reads the same, and the answer built from it is placed
 // only within what the file holds.
-#include "installer/ContentRange.h"
-#include "installer/DownloadDecision.h"
+#include "installer/download/ContentRange.h"
+#include "installer/download/DownloadDecision.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "installer/ContentRange.h"
+#include "installer/download/ContentRange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "installer/DownloadDecision.h"
+#include "installer/download/DownloadDecision.h"
 
 #include <gtest/gtest.h>
 

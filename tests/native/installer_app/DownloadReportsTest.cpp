@@ -1,4 +1,4 @@
-#include "installer/DownloadReports.h"
+#include "installer/download/DownloadReports.h"
 
 #include <gtest/gtest.h>
 

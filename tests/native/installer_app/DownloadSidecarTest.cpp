@@ -1,4 +1,4 @@
-#include "installer/DownloadSidecar.h"
+#include "installer/download/DownloadSidecar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "installer/MD5Match.h"
+#include "installer/download/MD5Match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The MD5 computation against RFC 1321's test suite and against md5sum on the
 // sizes around the padding boundary and the 4 MiB read chunk.
-#include "installer/MD5Checksum.h"
+#include "installer/download/MD5Checksum.h"
 
 #include <gtest/gtest.h>
 

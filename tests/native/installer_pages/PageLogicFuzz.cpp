@@ -1,7 +1,7 @@
 // Any bytes as a typed folder and as progress numbers and samples: no
 // crash, no undefined arithmetic, results inside their ranges.
-#include "installer/ProgressText.h"
-#include "installer/TypedFolder.h"
+#include "installer/wizard/ProgressText.h"
+#include "installer/wizard/TypedFolder.h"
 
 #include <cstdint>
 #include <cstdlib>

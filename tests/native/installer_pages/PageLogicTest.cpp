@@ -1,7 +1,7 @@
-#include "installer/CarouselFade.h"
-#include "installer/DoubleText.h"
-#include "installer/OptionSwitches.h"
-#include "installer/TypedFolder.h"
+#include "installer/wizard/CarouselFade.h"
+#include "installer/wizard/DoubleText.h"
+#include "installer/wizard/OptionSwitches.h"
+#include "installer/wizard/TypedFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "installer/ProgressText.h"
+#include "installer/wizard/ProgressText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,102 @@
+#include "installer/download/PackageDownload.h"
+
+#include "installer/download/AsyncWinHttp.h"
+#include "installer/download/DownloadReports.h"
+#include "installer/process/ExitCodes.h"
+#include "installer/setup/InstallManager.h"
+#include "installer/download/MD5Checksum.h"
+#include "installer/download/MD5Match.h"
+#include "installer/process/SingleInstance.h"
+#include "toolkit/MessageLoop.h"
+#include "toolkit/TextConversion.h"
+
+#include <cctype>
+#include <vector>
+
+std::wstring downloadFolder()
+{
+    const std::string folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return systemToWide(folder.c_str());
+}
+
+std::wstring downloadFilePath()
+{
+    return downloadFolder() + L"\\setup.exe";
+}
+
+namespace {
+
+std::wstring lowerCase(std::string digest)
+{
+    for (char& c : digest)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ansiToWide(digest.c_str());
+}
+
+} // namespace
+
+std::wstring lowerMD5OfFile(const wchar_t* path, const std::atomic<bool>* stop)
+{
+    return lowerCase(CMD5Checksum::getFileMD5(path, stop));
+}
+
+void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done, std::int64_t total)
+{
+    auto* target = static_cast<DownloadReportTarget*>(context);
+    if (!target)
+        return;
+    ReportParams params;
+    UINT message;
+    if (code == DOWNLOAD_PROGRESS) {
+        target->bytesPerUnit.store(progressUnit(total));
+        params = progressReportParams(done, total);
+        message = WM_DOWNLOAD_PROGRESS;
+    } else if (code == DOWNLOAD_CLOSED) {
+        params = finishedReportParams(done, total);
+        message = WM_DOWNLOAD_FINISHED;
+    } else {
+        return;
+    }
+    PostMessageW(target->window, message, static_cast<WPARAM>(params.wParam), static_cast<LPARAM>(params.lParam));
+}
+
+bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
+                   std::wstring& computed, const std::atomic<bool>* stop)
+{
+    // Reading stays shared (the program's start needs it, and a reader must
+    // share deletion, as the loader does); writing, renaming and deleting are
+    // refused to everyone else from here on, so what was hashed is what runs.
+    // Deleting is ours: this handle moves the file to where it runs.
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    computed = held.valid() ? lowerCase(CMD5Checksum::getOpenFileMD5(held.get(), stop))
+                            : lowerMD5OfFile(path.c_str(), stop);
+    if (!held.valid() || (stop && stop->load()) || !sameMD5(expectedMD5, computed))
+        return false;
+    guard = std::move(held);
+    return true;
+}
+
+void restartInstaller()
+{
+    std::vector<wchar_t> path(10240, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    // The name is freed before the new instance looks for it.
+    releaseSingleInstanceMutex();
+    if (n != 0 && n < path.size()) {
+        // The path alone, quoted: the new instance gets no arguments.
+        std::wstring line = L"\"" + std::wstring(path.data(), n) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(path.data(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            // Nothing waits for the new instance: its handles go at once.
+            const KernelHandle process(info.hProcess);
+            const KernelHandle thread(info.hThread);
+        }
+    }
+    // The new instance is on its way at once; this one ends through its
+    // loop, so that what it holds is let go on the way out.
+    postQuit(EXIT_RESTART);
+}

@@ -1,0 +1,42 @@
+#include "installer/process/CommandLineOptions.h"
+
+#include "toolkit/TextConversion.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace {
+
+std::vector<std::string> readArguments()
+{
+    std::vector<std::string> arguments;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(wideToUtf8(argv[i]));
+    LocalFree(argv);
+    return arguments;
+}
+
+} // namespace
+
+const std::vector<std::string>& commandLineArguments()
+{
+    static const std::vector<std::string> arguments = readArguments();
+    return arguments;
+}
+
+const OptionMap& commandLineOptions()
+{
+    static const OptionMap options = [] {
+        const std::vector<std::string>& arguments = commandLineArguments();
+        std::vector<const char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(a.c_str());
+        return buildOptionMap(static_cast<int>(argv.size()), argv.data());
+    }();
+    return options;
+}

@@ -1,0 +1,15 @@
+// The installer's own arguments, read wide from the process's command line
+// and held as UTF-8, so that no argument depends on a code page on its way
+// through; built on first use, read-only afterwards.
+#pragma once
+
+#include "installer/process/OptionMap.h"
+
+#include <string>
+#include <vector>
+
+// Every argument, the program first, as CommandLineToArgvW splits them.
+const std::vector<std::string>& commandLineArguments();
+
+// The option map of those arguments.
+const OptionMap& commandLineOptions();

@@ -1,0 +1,497 @@
+#include "installer/setup/InstallManager.h"
+
+#include "handles/KernelHandle.h"
+#include "installer/config/ConfigErrorText.h"
+#include "installer/config/ConfigReader.h"
+#include "installer/setup/DriveChoice.h"
+#include "installer/process/ExitCodes.h"
+#include "installer/process/CommandLineOptions.h"
+#include "installer/setup/InstallPath.h"
+#include "installer/setup/OpenFileRename.h"
+#include "installer/setup/PrivateFolder.h"
+#include "installer/setup/RegistryKey.h"
+#include "installer/setup/SetupCommandLine.h"
+#include "installer/setup/SetupExtraction.h"
+#include "installer/setup/SpreaderCode.h"
+#include "installer/setup/TempFolderName.h"
+#include "toolkit/DevLog.h"
+#include "toolkit/MessageLoop.h"
+#include "toolkit/ShownText.h"
+#include "toolkit/TextConversion.h"
+#include "toolkit/Timer.h"
+
+#include <io.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The machine's drives as the drive choice sees them.
+class SystemDrives : public DriveProbe {
+public:
+    uint32_t logicalDrives() const override { return GetLogicalDrives(); }
+    bool isFixed(char letter) const override { return isFixedDrive(letter); }
+    bool exists(char letter) const override
+    {
+        char path[] = {letter, ':', '\0'};
+        return _access(path, 0) == 0;
+    }
+    double freeGB(char letter) const override
+    {
+        char path[] = {letter, ':', '\0'};
+        return getFreeSpaceGB(path);
+    }
+};
+
+bool isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
+
+// The configuration's texts are code page 936 on every system.
+bool isTextLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByteEx(936, c) != FALSE;
+}
+
+std::string systemToUtf8(const std::string& text)
+{
+    return wideToUtf8(systemToWide(text.c_str()).c_str());
+}
+
+// The progress message may come from a setup program of lower integrity.
+// Only it: the download's messages are posted from inside this process.
+void admitSetupProgress()
+{
+    using Filter = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto filter = user32 ? reinterpret_cast<Filter>(reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter"))) : nullptr;
+    if (filter)
+        filter(WM_SETUP_PROGRESS, 1 /* MSGFLT_ADD */);
+}
+
+std::string inFolder(const std::string& folder, const char* relative)
+{
+    std::string path = folder;
+    // Not path.back(): the trail byte of a double-byte character may be 0x5C.
+    if (!path.empty() && *fileNamePart(path.c_str(), isLeadByte) != '\0')
+        path += '\\';
+    return path + relative;
+}
+
+// Replaces the file with exactly these bytes; a file that cannot be opened
+// (its folder is missing) is skipped.
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    KernelHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.valid())
+        return;
+    DWORD written = 0;
+    WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// The system's temporary path + "Tavi_Temp\\", made if missing (an existing
+// folder is fine; a failure shows when something is made inside).
+bool taviTempFolder(std::string& out)
+{
+    DWORD need = GetTempPathA(0, nullptr);
+    std::string temp(need + 1, '\0');
+    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
+    if (n == 0 || n > need) {
+        devLog("get tmp path failed");
+        return false;
+    }
+    temp.resize(n);
+    out = temp + "Tavi_Temp\\";
+    CreateDirectoryA(out.c_str(), nullptr);
+    return true;
+}
+
+std::string localStamp()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+} // namespace
+
+class InstallManager::Impl : public EventListener {
+public:
+    explicit Impl(InstallManager* owner);
+    ~Impl() override;
+
+    ConfigError loadConfig();
+    ConfigError determineInstallPath();
+    bool readInstallPath(std::string& out);
+    bool saveInstallPath(const char* path);
+
+    bool runSetup(const char* notifyTitle, InstallMode mode);
+    void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
+    void onInstallSucceeded();
+    void writeChannelFiles();
+    // Ends the extraction at its next chunk and waits for its thread.
+    void stopExtraction();
+    // The setup has ended (or the run): the downloaded package goes back,
+    // and the folder it ran from goes.
+    void releaseSetup();
+
+    InstallManager* owner;
+    std::string setupDir;
+    std::string installPath;
+    std::string defaultInstallPath;
+    std::string extraSetupParams;
+    IMConfig config;
+    KernelHandle setupProcess;
+    KernelHandle setupThread;
+    // Keeps the extracted setup program unchangeable until it has ended.
+    KernelHandle setupGuard;
+    // Where the setup program, embedded or downloaded, is run from.
+    PrivateFolder setupFolder;
+    // Where the downloaded package returns to when the setup has ended, so
+    // that the next run finds it; empty on the embedded road.
+    std::wstring setupHome;
+    std::atomic<bool> extractStop{false};
+    KernelHandle extractThread;
+    // The folder the running setup program was told to install into.
+    std::string launchedInstallPath;
+    Timer installCheckTimer{"installCheckTimer"};
+    HWND parentNotifyWindow = nullptr;
+    bool configFailed = false;
+};
+
+InstallManager::Impl::Impl(InstallManager* o) : owner(o)
+{
+    installCheckTimer.events().subscribe(this);
+    ConfigError error = loadConfig();
+    if (error != ConfigError::None) {
+        configFailed = true;
+        showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        postQuit(EXIT_CONFIG_ERROR);
+    }
+}
+
+InstallManager::Impl::~Impl()
+{
+    // Whatever road ends the run, nothing of the extracted setup stays.
+    stopExtraction();
+    takeExtractedSetupGuard();
+    releaseSetup();
+}
+
+void InstallManager::Impl::stopExtraction()
+{
+    extractStop.store(true);
+    if (extractThread.valid())
+        WaitForSingleObject(extractThread.get(), INFINITE);
+    extractThread.reset();
+}
+
+void InstallManager::Impl::releaseSetup()
+{
+    if (!setupHome.empty() && setupGuard.valid())
+        renameOpenFile(setupGuard.get(), setupHome, true);
+    setupHome.clear();
+    setupGuard.reset();
+    setupFolder.remove();
+}
+
+ConfigError InstallManager::Impl::loadConfig()
+{
+    devLog("reading config...");
+    std::string temp;
+    if (!InstallManager::makeTempDir(temp))
+        return ConfigError::TempFolder;
+
+    HRSRC found = FindResourceA(nullptr, "CONFIG.JSON", MAKEINTRESOURCEA(RT_INSTALLDATA));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return ConfigError::Resource;
+    DWORD size = SizeofResource(nullptr, found);
+    ConfigError error = readConfig(static_cast<const char*>(data), size, config);
+    if (error != ConfigError::None)
+        return error;
+    return determineInstallPath();
+}
+
+ConfigError InstallManager::Impl::determineInstallPath()
+{
+    std::string stored;
+    if (readInstallPath(stored)) {
+        // Already the full install folder: nothing is appended.
+        defaultInstallPath = stored;
+        installPath = stored;
+        return ConfigError::None;
+    }
+
+    devLog("获取系统Program Files 目录...\r\n");
+    char folder[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE)) {
+        char line[96];
+        snprintf(line, sizeof line, "获取系统Program Files 目录失败。ErrorCode：%lu\r\n", GetLastError());
+        devLog(line);
+        return ConfigError::ProgramFiles;
+    }
+    devLog((std::string("系统PF 目录：") + folder).c_str());
+
+    folder[0] = chooseInstallDrive(folder[0], neededGigabytes(config.neededSpace), SystemDrives());
+    defaultInstallPath = std::string(folder) + "\\" + config.installFolder;
+    installPath = defaultInstallPath;
+    return ConfigError::None;
+}
+
+bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    // Never a bare "setup.exe" that the search path would find.
+    if (setupDir.empty())
+        return false;
+    admitSetupProgress();
+    // Composed in UTF-8 and started wide: the title and the option page's
+    // switches are the configuration's code page 936, the folders are the
+    // system's, the passed-on arguments were read wide.
+    SetupLaunch launch;
+    launch.setupDir = systemToUtf8(setupDir);
+    launch.options = commandLineOptions();
+    launch.notifyTitle = wideToUtf8(shownText(notifyTitle ? notifyTitle : "").c_str());
+    launch.installPath = systemToUtf8(mode == MODE_ONE_KEY ? defaultInstallPath : installPath);
+    launch.silentInstall = config.silentInstall;
+    launch.extraParams = wideToUtf8(shownText(extraSetupParams.c_str()).c_str());
+    SetupCommand command = composeSetupCommandLine(launch);
+
+    if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
+        setupGuard = std::move(guard);
+    const std::wstring program = utf8ToWide((launch.setupDir + "setup.exe").c_str());
+    std::wstring line = utf8ToWide(command.commandLine.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    setupProcess.reset(info.hProcess);
+    setupThread.reset(info.hThread);
+    launchedInstallPath = wideToSystem(utf8ToWide(command.installPath.c_str()).c_str());
+    installCheckTimer.start(200);
+    return true;
+}
+
+void InstallManager::Impl::onEvent(const char* source, const char* event, intptr_t, intptr_t)
+{
+    if (strcmp(source, "installCheckTimer") != 0 || strcmp(event, "timeout") != 0)
+        return;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(setupProcess.get(), &code)) {
+        installCheckTimer.stop();
+        postQuit(EXIT_FINISHED);
+        return;
+    }
+    if (code == STILL_ACTIVE)
+        return;
+    installCheckTimer.stop();
+    releaseSetup();
+    if (code == 0) {
+        onInstallSucceeded();
+        return;
+    }
+    showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
+    postQuit(EXIT_SETUP_FAILED);
+}
+
+void InstallManager::Impl::onInstallSucceeded()
+{
+    // The game is where the setup program put it; the finish page starts it
+    // from the install path.
+    installPath = launchedInstallPath;
+    writeChannelFiles();
+    saveInstallPath(launchedInstallPath.c_str());
+    if (config.silentInstall)
+        postQuit(EXIT_FINISHED);
+    else
+        owner->events().fire("EVENT_INSTALL_COMPLETE", 0, 0);
+}
+
+void InstallManager::Impl::writeChannelFiles()
+{
+    const std::string data = inFolder(launchedInstallPath, "Trolen_Data\\StreamingAssets\\");
+    if (!config.promoteChannel.empty())
+        writeBytes(data + "channel.txt", config.promoteChannel);
+    std::vector<char> module(32768, '\0');
+    DWORD n = GetModuleFileNameA(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (n == 0 || n >= module.size())
+        return;
+    std::string code;
+    if (spreaderFromFileName(module.data(), code, isLeadByte))
+        writeBytes(data + "spreader.txt", code);
+}
+
+bool InstallManager::Impl::readInstallPath(std::string& out)
+{
+    RegistryKey key;
+    std::string value;
+    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+        return false;
+    // An empty value names no folder: the default is computed instead.
+    if (value.empty())
+        return false;
+    out = value;
+    return true;
+}
+
+bool InstallManager::Impl::saveInstallPath(const char* path)
+{
+    RegistryKey key;
+    if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
+        return false;
+    return key.writeString(kInstallPathValue, path ? path : "");
+}
+
+InstallManager& InstallManager::instance()
+{
+    static InstallManager manager;
+    return manager;
+}
+
+InstallManager::InstallManager() : source_(this, "InstallManager")
+{
+    impl_ = std::make_unique<Impl>(this);
+    state = STATE_READY;
+}
+
+InstallManager::~InstallManager()
+{
+    impl_.reset();
+    version.clear();
+    source_.removeAllListeners();
+}
+
+const IMConfig& InstallManager::getConfig() const
+{
+    return impl_->config;
+}
+
+bool InstallManager::configFailed() const
+{
+    return impl_->configFailed;
+}
+
+void InstallManager::setSilentInstall(bool silent)
+{
+    impl_->config.silentInstall = silent;
+}
+
+std::string InstallManager::getInstallPath() const
+{
+    return impl_->installPath;
+}
+
+std::string InstallManager::getDefaultInstallPath() const
+{
+    return impl_->defaultInstallPath;
+}
+
+void InstallManager::setInstallPath(const char* path)
+{
+    impl_->installPath = path ? path : "";
+}
+
+void InstallManager::setCommandLinePath(const char* path)
+{
+    impl_->installPath = path ? path : "";
+    impl_->defaultInstallPath = impl_->installPath;
+}
+
+bool InstallManager::makeTempDir(std::string& out)
+{
+    std::string dir;
+    if (!taviTempFolder(dir))
+        return false;
+    dir += localStamp() + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    out = dir;
+    devLog(out.c_str());
+    return true;
+}
+
+std::string InstallManager::setupDir() const
+{
+    return impl_->setupDir;
+}
+
+void InstallManager::setSetupDir(const std::string& dir)
+{
+    impl_->setupDir = dir;
+}
+
+HWND InstallManager::parentNotifyWindow() const
+{
+    return impl_->parentNotifyWindow;
+}
+
+void InstallManager::setParentNotifyWindow(HWND window)
+{
+    impl_->parentNotifyWindow = window;
+}
+
+void InstallManager::prepareEmbeddedSetup()
+{
+    // A folder of this run's own, so that the elevated setup program loads
+    // nothing that someone else put beside it. One that cannot be made ends
+    // as a failed extraction does.
+    std::string parent;
+    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + "-")) {
+        devLog("cannot make the setup folder");
+        ExtractState.store(2);
+        return;
+    }
+    impl_->setupDir = impl_->setupFolder.path();
+    devLog(impl_->setupDir.c_str());
+    impl_->extractThread = startExtractThread(impl_->setupDir, &impl_->extractStop);
+}
+
+bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& file)
+{
+    Impl& d = *impl_;
+    d.setupDir.clear();
+    // Beside the package: the same volume, so the package moves instead of
+    // being copied, whatever its size.
+    const size_t slash = file.find_last_of(L'\\');
+    if (!guard.valid() || slash == std::wstring::npos ||
+        !d.setupFolder.create(wideToSystem(file.substr(0, slash + 1).c_str()), localStamp() + "-")) {
+        devLog("cannot make the setup folder");
+        return false;
+    }
+    if (!renameOpenFile(guard.get(), systemToWide((d.setupFolder.path() + "setup.exe").c_str()), false)) {
+        devLog("cannot move the package");
+        d.setupFolder.remove();
+        return false;
+    }
+    d.setupGuard = std::move(guard);
+    d.setupHome = file;
+    d.setupDir = d.setupFolder.path();
+    devLog(d.setupDir.c_str());
+    return true;
+}
+
+void InstallManager::addSetupParam(const std::string& name, bool value)
+{
+    impl_->extraSetupParams += quoteArgument("-" + name, false, isTextLeadByte) + (value ? " true " : " false ");
+}
+
+std::string InstallManager::getExtraSetupParams() const
+{
+    return impl_->extraSetupParams;
+}
+
+void InstallManager::setExtraSetupParams(const std::string& params)
+{
+    impl_->extraSetupParams = params;
+}
+
+bool InstallManager::runSetup(const char* notifyTitle, InstallMode mode)
+{
+    return impl_->runSetup(notifyTitle, mode);
+}

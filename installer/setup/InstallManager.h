@@ -1,0 +1,110 @@
+// The installer's process-wide manager of everything that is not drawn: the
+// configuration, the install paths, the install state and the game's setup
+// program. Built on first use: that loads CONFIG.JSON and chooses the install
+// path, and a failure shows its message and queues the quit code 100.
+#pragma once
+
+#include "handles/KernelHandle.h"
+#include "installer/config/IMConfig.h"
+#include "toolkit/Event.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum InstallState : int32_t {
+    STATE_READY = 0,
+    STATE_QUERYING = 1,
+    STATE_NO_PACKAGE = 2,
+    STATE_DOWNLOADING = 3,
+    STATE_INSTALLING = 5,
+};
+
+// Which install path the setup program gets.
+enum InstallMode : int {
+    MODE_ONE_KEY = 1, // the default path
+    MODE_CUSTOM = 2,  // the path chosen on the option page
+};
+
+// Resource type of the installer's data (configuration, pictures, setup).
+constexpr unsigned RT_INSTALLDATA = 1056;
+
+// The setup program's progress (wParam done, lParam total), posted from its
+// own process to the window named by "-notify_wnd".
+constexpr UINT WM_SETUP_PROGRESS = 6365;
+
+class InstallManager {
+public:
+    static InstallManager& instance();
+
+    InstallManager(const InstallManager&) = delete;
+    InstallManager& operator=(const InstallManager&) = delete;
+
+    // Fires "EVENT_INSTALL_COMPLETE" (0, 0).
+    EventSource& events() { return source_; }
+
+    // The configuration read at start; it lives as long as the manager.
+    const IMConfig& getConfig() const;
+    // Reading the configuration or choosing the path failed: its box has
+    // shown and the quit code 100 is queued.
+    bool configFailed() const;
+    // "/verysilent" wins over the configuration file.
+    void setSilentInstall(bool silent);
+
+    std::string getInstallPath() const;
+    std::string getDefaultInstallPath() const;
+    // The option page's choice.
+    void setInstallPath(const char* path);
+    // "/path": both paths, nothing appended.
+    void setCommandLinePath(const char* path);
+
+    // A fresh folder under %TEMP%\Tavi_Temp\, ending with a backslash.
+    static bool makeTempDir(std::string& out);
+
+    // The folder that holds "setup.exe", ending with a backslash: set by the
+    // embedded extraction or by the download.
+    std::string setupDir() const;
+    void setSetupDir(const std::string& dir);
+    // The window of a parent installer ("-notify_wnd"), or null.
+    HWND parentNotifyWindow() const;
+    void setParentNotifyWindow(HWND window);
+
+    // A fresh setupDir and the extraction thread for the embedded setup
+    // program; its result shows in ExtractState (SetupExtraction.h). The
+    // manager's end stops the thread and waits for it.
+    void prepareEmbeddedSetup();
+    // The checked package at file, held by guard since before its hash (see
+    // verifyPackage), moves through that handle into a fresh folder of this
+    // run's own beside it, which becomes setupDir; it moves back to file
+    // when the setup has ended. False when the folder cannot be made or the
+    // move fails: setupDir is then empty and nothing can be started.
+    bool useDownloadedSetup(KernelHandle guard, const std::wstring& file);
+    // Appends "-name true " or "-name false " to the extra switches.
+    void addSetupParam(const std::string& name, bool value);
+    // The extra switches: command-line text appended after the option pairs.
+    std::string getExtraSetupParams() const;
+    void setExtraSetupParams(const std::string& params);
+
+    // Starts setupDir + "setup.exe" silently with the composed command line
+    // and watches it every 200 ms: exit code 0 makes the folder the setup was
+    // given the install path, writes the channel files and the registry value
+    // for it and fires "EVENT_INSTALL_COMPLETE" (a silent install quits with
+    // 0 instead), any other code reports the failure and quits with 103.
+    // False when the process could not be created. The progress goes to the
+    // top-level window titled notifyTitle.
+    bool runSetup(const char* notifyTitle, InstallMode mode);
+
+    InstallState state = STATE_READY;
+    std::string version;
+
+    class Impl;
+
+private:
+    InstallManager();
+    ~InstallManager();
+
+    EventSource source_; // first member: the manager publishes through it
+    std::unique_ptr<Impl> impl_;
+};

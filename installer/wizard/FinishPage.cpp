@@ -1,0 +1,82 @@
+#include "installer/wizard/FinishPage.h"
+
+#include "handles/KernelHandle.h"
+#include "installer/process/ExitCodes.h"
+#include "installer/setup/InstallManager.h"
+#include "toolkit/Event.h"
+#include "toolkit/MessageLoop.h"
+#include "toolkit/TextConversion.h"
+#include "toolkit/TaviActionListener.h"
+#include "toolkit/TaviTextButton.h"
+#include "toolkit/TaviWidgetImpl.h"
+
+#include <cstring>
+
+std::string gameProgramPath(const std::string& installPath)
+{
+    std::string path = installPath;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + "Trolen.exe";
+}
+
+class FinishPage::Impl : public TaviActionListener, public EventListener {
+public:
+    explicit Impl(FinishPage* p) : page(p) {}
+
+    void initUI();
+    void actionPerformed(const char* command) override;
+    void startGame();
+
+    FinishPage* page;
+    TaviTextButton* finishButton = nullptr;
+};
+
+void FinishPage::Impl::initUI()
+{
+    page->impl().addPicture("res/bg2.jpg", 0, 0);
+    finishButton = new TaviTextButton(241, 406, 177, 43, "res/btnOneKeyInstall.png", "完成安装", 0xFFFFFF, 28,
+                                      "微软雅黑");
+    finishButton->setActionCommand("btnFinishInstall", this);
+    page->impl().addChild(finishButton, static_cast<int>(page->children().size()));
+}
+
+void FinishPage::Impl::startGame()
+{
+    // The install path is the system's code page text; the game gets it wide.
+    const std::string folderText = InstallManager::instance().getInstallPath();
+    const std::wstring folder = systemToWide(folderText.c_str());
+    const std::wstring program = systemToWide(gameProgramPath(folderText).c_str());
+    // The program is named apart from the command line, so that a folder
+    // with blanks can never start another program on the way.
+    std::wstring line = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        KernelHandle process(info.hProcess);
+        KernelHandle thread(info.hThread);
+    }
+}
+
+void FinishPage::Impl::actionPerformed(const char* command)
+{
+    if (!command || std::strcmp(command, "btnFinishInstall") != 0)
+        return;
+    if (!InstallManager::instance().parentNotifyWindow())
+        startGame();
+    postQuit(EXIT_FINISHED);
+}
+
+FinishPage::FinishPage(int width, int height) : Panel(0, width, height), impl_(std::make_unique<Impl>(this))
+{
+    impl_->initUI();
+}
+
+FinishPage::~FinishPage() = default;
+
+TaviButton* FinishPage::finishButton() const
+{
+    return impl_->finishButton;
+}
