@@ -3,9 +3,9 @@
 // the message loop, whose quit code becomes the exit code.
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/Elevation.h"
-#include "installer/process/ExitCodes.h"
-#include "installer/setup/InstallManager.h"
+#include "installer/process/RunEnd.h"
 #include "installer/process/SingleInstance.h"
+#include "installer/setup/InstallManager.h"
 #include "installer/wizard/Updater.h"
 #include "platform/DllSearch.h"
 #include "scripting/LuaScript.h"
@@ -46,12 +46,12 @@ bool scanSwitches()
     return silent;
 }
 
-// Every end of the run takes its code through the quit message, also one
-// before the window exists: the first code posted is the exit code, and the
-// process ends by returning, so that every destructor runs.
-int endRun(int code)
+// An end before the window exists takes the same road as every other: its
+// code goes through the quit message and the process ends by returning, so
+// that every destructor runs.
+int endBeforeWindow(RunEnd road)
 {
-    postQuit(code);
+    endRun(road);
     return runMessageLoop();
 }
 
@@ -65,7 +65,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         // Rebuilt from the parsed arguments, each quoted, rather than the raw
         // text: the elevated process gets exactly the strings this one got.
         relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
-        return endRun(EXIT_FINISHED);
+        return endBeforeWindow(RunEnd::Elevating);
     }
 
     const bool silent = scanSwitches();
@@ -73,10 +73,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // installer is looked for, and nothing starts: no extraction, no query,
     // no setup program. Its box has shown.
     if (InstallManager::instance().configFailed())
-        return endRun(EXIT_CONFIG_ERROR);
+        return endBeforeWindow(RunEnd::ConfigFailed);
     if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
         showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
-        return endRun(EXIT_ALREADY_RUNNING);
+        return endBeforeWindow(RunEnd::AlreadyRunning);
     }
 
     srand(GetTickCount() ^ static_cast<unsigned>(time(nullptr)));

@@ -2,16 +2,12 @@
 
 #include "installer/download/AsyncWinHttp.h"
 #include "installer/download/DownloadReports.h"
-#include "installer/process/ExitCodes.h"
-#include "installer/setup/InstallManager.h"
 #include "installer/download/MD5Checksum.h"
 #include "installer/download/MD5Match.h"
-#include "installer/process/SingleInstance.h"
-#include "toolkit/MessageLoop.h"
+#include "installer/setup/InstallManager.h"
 #include "toolkit/TextConversion.h"
 
 #include <cctype>
-#include <vector>
 
 std::wstring downloadFolder()
 {
@@ -76,27 +72,4 @@ bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, Ke
         return false;
     guard = std::move(held);
     return true;
-}
-
-void restartInstaller()
-{
-    std::vector<wchar_t> path(10240, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    // The name is freed before the new instance looks for it.
-    releaseSingleInstanceMutex();
-    if (n != 0 && n < path.size()) {
-        // The path alone, quoted: the new instance gets no arguments.
-        std::wstring line = L"\"" + std::wstring(path.data(), n) + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(path.data(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-            // Nothing waits for the new instance: its handles go at once.
-            const KernelHandle process(info.hProcess);
-            const KernelHandle thread(info.hThread);
-        }
-    }
-    // The new instance is on its way at once; this one ends through its
-    // loop, so that what it holds is let go on the way out.
-    postQuit(EXIT_RESTART);
 }

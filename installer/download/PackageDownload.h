@@ -1,6 +1,5 @@
 // The package named by the update query: where it is downloaded, how the
-// download's reports reach the main window, its check and the installer's
-// restart.
+// download's reports reach the main window, and its check.
 #pragma once
 
 #include "handles/KernelHandle.h"
@@ -52,8 +51,3 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
 // the file. Any thread; a stop flag that turns true ends it with false.
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop = nullptr);
-
-// Frees the single-instance mutex, starts this program again without any
-// argument and posts the end of this run with exit code 1: the caller
-// returns, and the process ends through its message loop.
-void restartInstaller();

@@ -1,7 +1,7 @@
-// Process exit codes of the installer and the roads that end with each. Each
-// road posts its code with postQuit and the process returns from WinMain:
-// the first code posted is the one it ends with. A retired number is never
-// reused.
+// Process exit codes of the installer and the roads that end with each.
+// Every road ends through endRun (installer/process/RunEnd.h), whose table
+// maps it to its code; the process returns from WinMain with the first code
+// posted. A retired number is never reused.
 #pragma once
 
 enum ExitCode : int {

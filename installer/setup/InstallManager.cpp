@@ -3,9 +3,9 @@
 #include "handles/KernelHandle.h"
 #include "installer/config/ConfigErrorText.h"
 #include "installer/config/ConfigReader.h"
-#include "installer/setup/DriveChoice.h"
-#include "installer/process/ExitCodes.h"
 #include "installer/process/CommandLineOptions.h"
+#include "installer/process/RunEnd.h"
+#include "installer/setup/DriveChoice.h"
 #include "installer/setup/InstallPath.h"
 #include "installer/setup/OpenFileRename.h"
 #include "installer/setup/PrivateFolder.h"
@@ -15,7 +15,6 @@
 #include "installer/setup/SpreaderCode.h"
 #include "installer/setup/TempFolderName.h"
 #include "toolkit/DevLog.h"
-#include "toolkit/MessageLoop.h"
 #include "toolkit/ShownText.h"
 #include "toolkit/TextConversion.h"
 #include "toolkit/Timer.h"
@@ -171,7 +170,6 @@ InstallManager::Impl::Impl(InstallManager* o) : owner(o)
     if (error != ConfigError::None) {
         configFailed = true;
         showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
-        postQuit(EXIT_CONFIG_ERROR);
     }
 }
 
@@ -286,7 +284,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
     DWORD code = 0;
     if (!GetExitCodeProcess(setupProcess.get(), &code)) {
         installCheckTimer.stop();
-        postQuit(EXIT_FINISHED);
+        endRun(RunEnd::SetupCodeUnread);
         return;
     }
     if (code == STILL_ACTIVE)
@@ -298,7 +296,7 @@ void InstallManager::Impl::onEvent(const char* source, const char* event, intptr
         return;
     }
     showMessageBox(nullptr, "安装失败，请检查安装包是否完整后重新安装。", "出错", MB_OK | MB_ICONERROR);
-    postQuit(EXIT_SETUP_FAILED);
+    endRun(RunEnd::SetupFailed);
 }
 
 void InstallManager::Impl::onInstallSucceeded()
@@ -309,7 +307,7 @@ void InstallManager::Impl::onInstallSucceeded()
     writeChannelFiles();
     saveInstallPath(launchedInstallPath.c_str());
     if (config.silentInstall)
-        postQuit(EXIT_FINISHED);
+        endRun(RunEnd::Finished);
     else
         owner->events().fire("EVENT_INSTALL_COMPLETE", 0, 0);
 }

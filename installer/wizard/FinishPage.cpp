@@ -1,14 +1,13 @@
 #include "installer/wizard/FinishPage.h"
 
 #include "handles/KernelHandle.h"
-#include "installer/process/ExitCodes.h"
+#include "installer/process/RunEnd.h"
 #include "installer/setup/InstallManager.h"
 #include "toolkit/Event.h"
-#include "toolkit/MessageLoop.h"
-#include "toolkit/TextConversion.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviWidgetImpl.h"
+#include "toolkit/TextConversion.h"
 
 #include <cstring>
 
@@ -66,7 +65,7 @@ void FinishPage::Impl::actionPerformed(const char* command)
         return;
     if (!InstallManager::instance().parentNotifyWindow())
         startGame();
-    postQuit(EXIT_FINISHED);
+    endRun(RunEnd::Finished);
 }
 
 FinishPage::FinishPage(int width, int height) : Panel(0, width, height), impl_(std::make_unique<Impl>(this))

@@ -1,7 +1,7 @@
 #include "installer/wizard/InstallPage.h"
 
-#include "installer/wizard/CarouselFade.h"
 #include "installer/setup/InstallManager.h"
+#include "installer/wizard/CarouselFade.h"
 #include "installer/wizard/ProgressText.h"
 #include "toolkit/Event.h"
 #include "toolkit/GdiplusHolders.h"

@@ -1,8 +1,8 @@
 #include "installer/wizard/OptionPage.h"
 
-#include "installer/wizard/DoubleText.h"
 #include "installer/setup/InstallManager.h"
 #include "installer/setup/InstallPath.h"
+#include "installer/wizard/DoubleText.h"
 #include "installer/wizard/OptionSwitches.h"
 #include "installer/wizard/TypedFolder.h"
 #include "toolkit/TaviActionListener.h"

@@ -2,13 +2,13 @@
 
 #include "installer/download/AsyncWinHttp.h"
 #include "installer/download/DownloadReports.h"
-#include "installer/process/ExitCodes.h"
+#include "installer/download/PackageDownload.h"
+#include "installer/download/PackageVerification.h"
+#include "installer/process/RunEnd.h"
+#include "installer/setup/SetupExtraction.h"
 #include "installer/wizard/FinishPage.h"
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/OptionPage.h"
-#include "installer/download/PackageDownload.h"
-#include "installer/download/PackageVerification.h"
-#include "installer/setup/SetupExtraction.h"
 #include "installer/wizard/UpdaterImpl.h"
 #include "installer/wizard/WelcomePage.h"
 #include "scripting/LuaScript.h"
@@ -43,14 +43,10 @@ bool enabled(const TaviButton* button)
 }
 
 // A silent run was started by someone who waits for its exit code: after a
-// failed update it ends instead of coming back as a visible wizard. Either
-// way the end is posted; the caller returns.
-void restartUnlessSilent()
+// failed update it ends instead of coming back as a visible wizard.
+void endFailedUpdate()
 {
-    if (InstallManager::instance().getConfig().silentInstall)
-        postQuit(EXIT_RESTART);
-    else
-        restartInstaller();
+    endRun(RunEnd::UpdateFailed, InstallManager::instance().getConfig().silentInstall);
 }
 
 } // namespace
@@ -190,7 +186,7 @@ void Updater::Impl::startSetup(InstallMode mode)
         return;
     showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
-    postQuit(EXIT_LAUNCH_FAILED);
+    endRun(RunEnd::LaunchFailed);
 }
 
 void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, intptr_t)
@@ -200,7 +196,7 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         if (state == 2) {
             extractTimer.stop();
             showMessageBox(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
-            postQuit(EXIT_EXTRACT_FAILED);
+            endRun(RunEnd::ExtractFailed);
         } else if (state == 1) {
             extractTimer.stop();
             startSetup(installMode);
@@ -231,7 +227,7 @@ void Updater::Impl::onNoPackage()
 {
     InstallManager::instance().state = STATE_NO_PACKAGE;
     showMessageBox(window(), "服务器出错了！请稍后再试。", "提示", MB_OK | MB_ICONINFORMATION);
-    restartUnlessSilent();
+    endFailedUpdate();
 }
 
 void Updater::Impl::onNotify(const NotifyPayload& payload)
@@ -262,7 +258,7 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
         showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
-        restartUnlessSilent();
+        endFailedUpdate();
         return;
     }
     if (manager.state != STATE_DOWNLOADING || !download)
@@ -300,7 +296,7 @@ void Updater::Impl::onPackageChecked()
                               L"\r\n Hash expected = " + expectedMD5 + L"\r\n Hash caled    = " + computed +
                               L"\r\n url = " + url;
     MessageBoxW(window(), text.c_str(), L"出错了", MB_OK | MB_ICONERROR);
-    postQuit(EXIT_RESTART);
+    endRun(RunEnd::PackageDamaged);
 }
 
 void Updater::Impl::onEnterKey()
@@ -386,6 +382,10 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
     case WM_COMMAND:
         if (r.optionPage)
             r.optionPage->onPathEdit(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        break;
+    // The toolkit's window would post 0 as well; the installer names its end.
+    case WM_DESTROY:
+        endRun(RunEnd::WindowClosed);
         break;
     case WM_GETMINMAXINFO:
         if (lParam) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "handles/KernelHandle.h"
-#include "installer/setup/InstallManager.h"
 #include "installer/download/PackageDownload.h"
+#include "installer/setup/InstallManager.h"
 #include "installer/wizard/Updater.h"
 #include "toolkit/Event.h"
 #include "toolkit/TaviActionListener.h"

@@ -1,7 +1,7 @@
 #include "installer/wizard/WelcomePage.h"
 
-#include "installer/wizard/FallbackFontFamily.h"
 #include "installer/setup/InstallManager.h"
+#include "installer/wizard/FallbackFontFamily.h"
 #include "toolkit/GdiplusHolders.h"
 #include "toolkit/PictureCache.h"
 #include "toolkit/ShownText.h"

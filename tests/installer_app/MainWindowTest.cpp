@@ -5,9 +5,9 @@
 #include "support/MessagePump.h"
 
 #include "installer/download/AsyncWinHttp.h"
+#include "installer/download/PackageDownload.h"
 #include "installer/setup/InstallManager.h"
 #include "installer/wizard/InstallPage.h"
-#include "installer/download/PackageDownload.h"
 #include "installer/wizard/ProgressText.h"
 #include "installer/wizard/UpdaterImpl.h"
 #include "toolkit/TaviTextField.h"

@@ -2,9 +2,9 @@
 // the expected digest) is held so that nobody can change, replace or delete
 // it until the guard goes; a mismatch leaves nothing held. The same check on
 // a thread of its own reports by a message and stops when it goes.
-#include "installer/setup/OpenFileRename.h"
 #include "installer/download/PackageDownload.h"
 #include "installer/download/PackageVerification.h"
+#include "installer/setup/OpenFileRename.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // away from the widgets, so that leave tracking does not cut a posted press.
 #include "support/MessagePump.h"
 
+#include "installer/setup/InstallManager.h"
 #include "installer/wizard/CarouselFade.h"
 #include "installer/wizard/FallbackFontFamily.h"
 #include "installer/wizard/FinishPage.h"
-#include "installer/setup/InstallManager.h"
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/OptionPage.h"
 #include "installer/wizard/WelcomePage.h"
