@@ -1,21 +1,26 @@
 #include "installer/process/SingleInstance.h"
 
+#include "handles/KernelHandle.h"
 #include "toolkit/DevLog.h"
 
-HANDLE singleInstanceMutex = nullptr;
+namespace {
+
+// Empty in silent mode and when creating it failed.
+KernelHandle instanceMutex;
+
+} // namespace
 
 InstanceGuard createSingleInstanceMutex()
 {
-    singleInstanceMutex = CreateMutexW(nullptr, TRUE, kSingleInstanceName);
+    instanceMutex.reset(CreateMutexW(nullptr, TRUE, kSingleInstanceName));
     const DWORD error = GetLastError();
     devLog("after creating mutex");
-    if (!singleInstanceMutex) {
+    if (!instanceMutex) {
         devLog("create mutex failed");
         return InstanceGuard::Failed;
     }
     if (error == ERROR_ALREADY_EXISTS) {
-        CloseHandle(singleInstanceMutex);
-        singleInstanceMutex = nullptr;
+        instanceMutex.reset();
         return InstanceGuard::AlreadyRunning;
     }
     return InstanceGuard::Acquired;
@@ -23,11 +28,10 @@ InstanceGuard createSingleInstanceMutex()
 
 void releaseSingleInstanceMutex()
 {
-    if (!singleInstanceMutex)
+    if (!instanceMutex)
         return;
-    ReleaseMutex(singleInstanceMutex);
+    ReleaseMutex(instanceMutex.get());
     // Closing the last handle removes the name: the next instance can
     // create it even while this process is still ending.
-    CloseHandle(singleInstanceMutex);
-    singleInstanceMutex = nullptr;
+    instanceMutex.reset();
 }

@@ -5,18 +5,15 @@
 
 constexpr const wchar_t* kSingleInstanceName = L"Vormel";
 
-// The process-wide handle of the mutex; null in silent mode and when
-// creating it failed.
-extern HANDLE singleInstanceMutex;
-
 enum class InstanceGuard {
     Acquired,       // this is the only installer
     Failed,         // no mutex: the installer runs without a guard
     AlreadyRunning, // another installer holds it; our handle is closed again
 };
 
-// Creates the mutex (initially owned) and keeps its handle, logging "after
-// creating mutex" and, when no handle came back, "create mutex failed".
+// Creates the mutex (initially owned) and holds it for the run, logging
+// "after creating mutex" and, when no handle came back, "create mutex
+// failed".
 InstanceGuard createSingleInstanceMutex();
 
 // Releases and closes the mutex, so that its name is free for a new
