@@ -38,6 +38,16 @@ rec_value() { tr -d '\r' <"$1" 2>/dev/null | grep -A1 -m1 -x -- "$2" | sed -n 2p
 pause() { "$run" "$apptools/app_driver.exe" absent 'no such window' 1500 >/dev/null; }
 shot() { [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/$1.png" 2>/dev/null; }
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
+# Clicks "完成安装" (241, 406, 177 x 43) of the window titled TITLE until the
+# installer PID has ended, 20 times at the most; false if it has not.
+click_finish() { # pid, title
+  local _
+  for _ in $(seq 20); do
+    driver click "$2" 329 427
+    timeout 3 tail --pid="$1" -f /dev/null && return 0
+  done
+  return 1
+}
 # put_resource EXE NAME FILE [TYPE] (Wine paths): one resource into a copy.
 put_resource() { "$run" "$support/put_resource.exe" "$@"; }
 # X:\NAME.exe (NAME may hold a folder: dl/Update): the template with a test

@@ -76,12 +76,7 @@ cp "$apptools/app_driver.exe" "$work/协议/打开.exe"
 
 # Presses "完成安装" until the installer ends (bounded); its exit code.
 finish() { # name, pid, title
-  local i
-  for i in $(seq 20); do
-    driver click "$3" 329 427
-    if timeout 3 tail --pid="$2" -f /dev/null; then break; fi
-  done
-  if kill -0 "$2" 2>/dev/null; then
+  if ! click_finish "$2" "$3"; then
     fail "$1: the finish button did not end the installer"
     WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
   fi

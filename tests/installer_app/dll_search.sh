@@ -70,10 +70,7 @@ if [ "$(driver wait 'Vormel安装' 30000)" = 'Vormel安装' ]; then
   pause; shot planted_welcome
   driver enter 'Vormel安装'
   title=$(driver longer 'Vormel安装' 30000)
-  for _ in $(seq 20); do
-    driver click "$title" 329 427
-    timeout 3 tail --pid=$pid -f /dev/null && break
-  done
+  click_finish $pid "$title"
 fi
 timeout 30 tail --pid=$pid -f /dev/null
 if kill -0 $pid 2>/dev/null; then fail "windowed: the installer did not end"; wineserver -k; fi

@@ -50,10 +50,7 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   if [ -z "$wantbox" ]; then
     # Through the setup to the finish page, whose button ends the installer.
     local title; title=$(driver longer 'Vormel安装' "${FINISH_MS:-60000}")
-    for _ in $(seq 20); do
-      driver click "$title" 329 427
-      timeout 3 tail --pid=$pid -f /dev/null && break
-    done
+    click_finish $pid "$title"
   fi
   timeout 60 tail --pid=$pid -f /dev/null
   if kill -0 $pid 2>/dev/null; then fail "$name: the installer did not end"; wineserver -k; fi

@@ -119,11 +119,7 @@ drive_finish_close() { # the close button of the finish page, confirmed
 # the run has ended.
 finish_by_button() { # name, pid
   driver longer 'Vormel安装' 60000 >/dev/null || { fail "$1: the setup did not start"; return; }
-  local i
-  for i in $(seq 20); do
-    driver click 'Vormel安装' 329 427
-    timeout 3 tail --pid="$2" -f /dev/null && return
-  done
+  click_finish "$2" 'Vormel安装'
 }
 drive_finish_button() { window "$1" && driver enter 'Vormel安装' && finish_by_button "$1" "$3"; }
 held_enter() { # name, pid: the held Enter presses nothing, a fresh one installs

@@ -57,13 +57,6 @@ finish_case() {
   [ "$rc" -eq "$want" ] || { fail "$name: exit $rc, wanted $want"; return 1; }
 }
 
-# leave_finish_page: the finish page's button ends the installer.
-leave_finish_page() {
-  for _ in $(seq 20); do
-    driver click "$title" 329 427
-    timeout 3 tail --pid="$pid" -f /dev/null && break
-  done
-}
 
 # The query has let go of the server: it logged the hang-up (bounded wait).
 server_saw_close() {
@@ -84,7 +77,7 @@ if update_server package; then
   # The setup has started: the answer is in, so the connection must be gone
   # while the installer still runs.
   server_saw_close package; kept=$?
-  leave_finish_page
+  click_finish "$pid" "$title"
   if finish_case road 0; then
     wanted="package heartbeat session=1 bytes=15020604
 package get_update_info session=2 phone_plat=2 client_version=1.0.0.1 res_version=1.0.0.1 login_channel=test
@@ -126,7 +119,7 @@ if update_server flood; then
   pause; pause
   late=$(memory)
   server_saw_close flood; kept=$?
-  leave_finish_page
+  click_finish "$pid" "$title"
   if finish_case road 0; then
     sent=$(sed -n 's/^flood closed after \([0-9]*\) bytes$/\1/p' "$work/us.log")
     echo "flood: working set KiB before $before, after the answer $early and $late; server sent ${sent:-?} bytes"

@@ -45,11 +45,7 @@ wizard_case() { # name, path the setup must get, forward steps...
   pause; shot "${name}_finish"
   # "完成安装" at (241, 406), 177 x 43.
   local rc=1
-  for _ in $(seq 20); do
-    driver click "$title" 329 427
-    if timeout 3 tail --pid=$pid -f /dev/null; then break; fi
-  done
-  if kill -0 $pid 2>/dev/null; then
+  if ! click_finish $pid "$title"; then
     fail "$name: the finish button did not end the installer"
     WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
   fi
