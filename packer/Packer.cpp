@@ -10,6 +10,8 @@
 #include "packer/ResourceUpdate.h"
 #include "packer/ResourceWriters.h"
 #include "platform/FullPath.h"
+#include "platform/LeadByte.h"
+#include "platform/TextConversion.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -33,16 +35,6 @@ struct Picture {
     std::string path;
 };
 
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], n);
-    return wide;
-}
-
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
     KernelHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -55,7 +47,7 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 // a link).
 bool sameFile(const std::string& a, const std::string& b)
 {
-    std::wstring fa = fullPath(widen(a).c_str()), fb = fullPath(widen(b).c_str());
+    std::wstring fa = fullPath(systemToWide(a.c_str()).c_str()), fb = fullPath(systemToWide(b.c_str()).c_str());
     if (!fa.empty() && CompareStringOrdinal(fa.c_str(), int(fa.size()), fb.c_str(),
                                             int(fb.size()), TRUE) == CSTR_EQUAL)
         return true;
@@ -63,11 +55,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return fileIdentity(a, ia) && fileIdentity(b, ib) &&
            ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
-bool isAnsiLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
 }
 
 // One run of the packer. Each step returns false after it has reported its
@@ -115,7 +102,7 @@ int PackRun::run(const std::vector<std::string>& arguments)
 {
     try {
         SetWorkingDirToExeFolder();
-        args_ = parsePackerArgs(arguments, isAnsiLeadByte);
+        args_ = parsePackerArgs(arguments, isSystemLeadByte);
         bool ok = prepareOutput() && readConfiguration() && applyConfiguration() &&
                   checkTotalSize() && writeResources() && finishOutput();
         return ok ? 0 : -1;
@@ -129,7 +116,7 @@ bool PackRun::prepareOutput()
 {
     // Refused before any file is touched: a name that leaves the output
     // folder, or an output that would overwrite one of the inputs.
-    if (!isPlainFileName(args_.outputName, isAnsiLeadByte)) {
+    if (!isPlainFileName(args_.outputName, isSystemLeadByte)) {
         showPackerMessage("输出文件名不合法：" + args_.outputName, kErrorCaption);
         return false;
     }
@@ -213,7 +200,7 @@ bool PackRun::applyConfiguration()
                 if (!pic.isObject())
                     throw std::runtime_error("pic");
                 Picture p{configText(pic["name"]), configText(pic["path"])};
-                ToUpperAscii(p.name, isAnsiLeadByte);
+                ToUpperAscii(p.name, isSystemLeadByte);
                 pictures_.push_back(std::move(p));
             }
         }

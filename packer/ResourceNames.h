@@ -1,7 +1,7 @@
 // Resource names of the packed installer's pictures.
 #pragma once
 
-#include "packer/PackerArgs.h"
+#include "platform/LeadByte.h"
 
 #include <string>
 

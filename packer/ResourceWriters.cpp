@@ -5,7 +5,7 @@
 #include "packer/PackerLimits.h"
 #include "packer/PackerMessages.h"
 #include "platform/DllSearch.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 
@@ -110,7 +110,7 @@ bool WriteIconResources(const std::string& path, HANDLE update, std::vector<Icon
 
 std::vector<uint8_t> readIconGroup(const std::string& modulePath)
 {
-    ModuleHandle module(loadFileAsData(codePageToWide(CP_ACP, modulePath.c_str()).c_str()));
+    ModuleHandle module(loadFileAsData(systemToWide(modulePath.c_str()).c_str()));
     if (!module)
         return {};
     HRSRC found = FindResourceA(module.get(), MAKEINTRESOURCEA(kIconGroupId), MAKEINTRESOURCEA(14));

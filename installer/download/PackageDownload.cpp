@@ -7,8 +7,8 @@
 #include "installer/download/MD5Checksum.h"
 #include "installer/download/MD5Match.h"
 #include "installer/process/SingleInstance.h"
+#include "platform/TextConversion.h"
 #include "toolkit/MessageLoop.h"
-#include "toolkit/TextConversion.h"
 
 #include <cctype>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(TextConversion, EveryConversionOfOneTable)
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(systemToWide(c.gbk), c.wide);
         EXPECT_EQ(wideToSystem(c.wide), c.gbk);
-        EXPECT_EQ(codePageToWide(936, c.gbk), c.wide);
+        EXPECT_EQ(shownText(c.gbk), c.wide);
         EXPECT_EQ(utf8ToWide(c.utf8), c.wide);
         EXPECT_EQ(wideToUtf8(c.wide), c.utf8);
         EXPECT_EQ(wideToUtf8(systemToWide(c.gbk).c_str()), c.utf8);
