@@ -1,6 +1,6 @@
 #include "packer/PackerMessages.h"
-#include "platform/ShownText.h"
 
+#include "platform/ShownText.h"
 
 #include <windows.h>
 
