@@ -1,6 +1,7 @@
 #include "packer/Packer.h"
 
 #include "configvalues/ConfigValues.h"
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "packer/IconFile.h"
 #include "packer/PackerArgs.h"
@@ -263,10 +264,10 @@ bool PackRun::writeResources()
             return FailAndCleanUp("更新轮播图资源片失败。");
 
     configFile_.reset();
-    if (!WriteBytesResource(update, "CONFIG.JSON", configBytes_.data(),
+    if (!WriteBytesResource(update, kConfigResource, configBytes_.data(),
                             uint32_t(configBytes_.size())))
         return FailAndCleanUp("更新资源CONFIG.JSON失败。");
-    if (!WriteFileResource(update, "SETUP.EXE", args_.setupPath))
+    if (!WriteFileResource(update, kSetupResource, args_.setupPath))
         return FailAndCleanUp("更新资源SETUP.EXE失败。");
 
     return update_.commit() || FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);

@@ -1,5 +1,6 @@
 #include "packer/ResourceWriters.h"
 
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "handles/ModuleHandle.h"
 #include "packer/PackerLimits.h"
@@ -64,7 +65,7 @@ bool WriteBytesResource(HANDLE update, const std::string& name, const uint8_t* d
         return false;
     if (size == 0)
         return false;
-    return UpdateResourceA(update, MAKEINTRESOURCEA(kResourceTypeInstallData), name.c_str(), 0,
+    return UpdateResourceA(update, MAKEINTRESOURCEA(RT_INSTALLDATA), name.c_str(), 0,
                            const_cast<uint8_t*>(data), size) != FALSE;
 }
 

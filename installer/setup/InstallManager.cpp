@@ -1,5 +1,6 @@
 #include "installer/setup/InstallManager.h"
 
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "installer/config/ConfigErrorText.h"
 #include "installer/config/ConfigReader.h"
@@ -197,7 +198,7 @@ ConfigError InstallManager::Impl::loadConfig()
     if (!InstallManager::makeTempDir(temp))
         return ConfigError::TempFolder;
 
-    HRSRC found = FindResourceA(nullptr, "CONFIG.JSON", MAKEINTRESOURCEA(RT_INSTALLDATA));
+    HRSRC found = FindResourceA(nullptr, kConfigResource, MAKEINTRESOURCEA(RT_INSTALLDATA));
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
