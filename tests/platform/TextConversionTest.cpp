@@ -66,7 +66,8 @@ TEST(TextConversion, EveryConversionOfOneTable)
 }
 
 // A Chinese system with English formats: the thread starts in the user's
-// locale, whose code page is 1252. The system's conversion stays 936.
+// locale, whose code page is 1252. The system's conversion stays 936, and so
+// do the program's own texts.
 TEST(TextConversion, SystemCodePageIgnoresTheThreadLocale)
 {
     const LCID before = GetThreadLocale();
@@ -74,9 +75,11 @@ TEST(TextConversion, SystemCodePageIgnoresTheThreadLocale)
     const std::wstring system = systemToWide("\xD3\xCE\xCF\xB7");
     const std::wstring thread = ansiToWide("\xD3\xCE\xCF\xB7");
     const std::string back = wideToSystem(L"\u6E38\u620F");
+    const std::wstring shown = shownText("\xD3\xCE\xCF\xB7");
     SetThreadLocale(before);
     EXPECT_EQ(system, L"\u6E38\u620F");
     EXPECT_EQ(back, "\xD3\xCE\xCF\xB7");
+    EXPECT_EQ(shown, L"\u6E38\u620F");
     EXPECT_EQ(thread, L"\u00D3\u00CE\u00CF\u00B7"); // what the old path box showed
 }
 
