@@ -8,12 +8,12 @@
 #include "installer/setup/InstallManager.h"
 #include "installer/wizard/Updater.h"
 #include "platform/DllSearch.h"
+#include "platform/ShownText.h"
+#include "platform/TextConversion.h"
 #include "scripting/LuaScript.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/PopUpRegistry.h"
-#include "toolkit/ShownText.h"
-#include "toolkit/TextConversion.h"
 #include "toolkit/Window.h"
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "packer/Packer.h"
 
 #include "configvalues/ConfigValues.h"
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "packer/IconFile.h"
 #include "packer/PackerArgs.h"
@@ -10,6 +11,8 @@
 #include "packer/ResourceUpdate.h"
 #include "packer/ResourceWriters.h"
 #include "platform/FullPath.h"
+#include "platform/LeadByte.h"
+#include "platform/TextConversion.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -33,16 +36,6 @@ struct Picture {
     std::string path;
 };
 
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], n);
-    return wide;
-}
-
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
     KernelHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -55,7 +48,7 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 // a link).
 bool sameFile(const std::string& a, const std::string& b)
 {
-    std::wstring fa = fullPath(widen(a).c_str()), fb = fullPath(widen(b).c_str());
+    std::wstring fa = fullPath(systemToWide(a.c_str()).c_str()), fb = fullPath(systemToWide(b.c_str()).c_str());
     if (!fa.empty() && CompareStringOrdinal(fa.c_str(), int(fa.size()), fb.c_str(),
                                             int(fb.size()), TRUE) == CSTR_EQUAL)
         return true;
@@ -63,11 +56,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return fileIdentity(a, ia) && fileIdentity(b, ib) &&
            ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
-bool isAnsiLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
 }
 
 // One run of the packer. Each step returns false after it has reported its
@@ -115,7 +103,7 @@ int PackRun::run(const std::vector<std::string>& arguments)
 {
     try {
         SetWorkingDirToExeFolder();
-        args_ = parsePackerArgs(arguments, isAnsiLeadByte);
+        args_ = parsePackerArgs(arguments, isSystemLeadByte);
         bool ok = prepareOutput() && readConfiguration() && applyConfiguration() &&
                   checkTotalSize() && writeResources() && finishOutput();
         return ok ? 0 : -1;
@@ -129,7 +117,7 @@ bool PackRun::prepareOutput()
 {
     // Refused before any file is touched: a name that leaves the output
     // folder, or an output that would overwrite one of the inputs.
-    if (!isPlainFileName(args_.outputName, isAnsiLeadByte)) {
+    if (!isPlainFileName(args_.outputName, isSystemLeadByte)) {
         showPackerMessage("输出文件名不合法：" + args_.outputName, kErrorCaption);
         return false;
     }
@@ -213,7 +201,7 @@ bool PackRun::applyConfiguration()
                 if (!pic.isObject())
                     throw std::runtime_error("pic");
                 Picture p{configText(pic["name"]), configText(pic["path"])};
-                ToUpperAscii(p.name, isAnsiLeadByte);
+                ToUpperAscii(p.name, isSystemLeadByte);
                 pictures_.push_back(std::move(p));
             }
         }
@@ -276,10 +264,10 @@ bool PackRun::writeResources()
             return FailAndCleanUp("更新轮播图资源片失败。");
 
     configFile_.reset();
-    if (!WriteBytesResource(update, "CONFIG.JSON", configBytes_.data(),
+    if (!WriteBytesResource(update, kConfigResource, configBytes_.data(),
                             uint32_t(configBytes_.size())))
         return FailAndCleanUp("更新资源CONFIG.JSON失败。");
-    if (!WriteFileResource(update, "SETUP.EXE", args_.setupPath))
+    if (!WriteFileResource(update, kSetupResource, args_.setupPath))
         return FailAndCleanUp("更新资源SETUP.EXE失败。");
 
     return update_.commit() || FailAndCleanUp(kWriteFailed, "出错", MessageIcon::None);

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-bool isGbkLeadByte(unsigned char byte)
-{
-    return byte >= 0x81 && byte <= 0xFE;
-}
-
 size_t findLastBackslash(const std::string& text, LeadBytePredicate isLead)
 {
     size_t found = std::string::npos;

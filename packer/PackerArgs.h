@@ -3,13 +3,10 @@
 // bytes, so a backslash is only found where it is not a trail byte.
 #pragma once
 
+#include "platform/LeadByte.h"
+
 #include <string>
 #include <vector>
-
-using LeadBytePredicate = bool (*)(unsigned char);
-
-// Lead bytes of code page 936 (GBK).
-bool isGbkLeadByte(unsigned char byte);
 
 struct PackerArgs {
     std::string setupPath = "data/setup.exe";

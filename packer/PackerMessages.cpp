@@ -1,6 +1,6 @@
 #include "packer/PackerMessages.h"
 
-#include "toolkit/ShownText.h"
+#include "platform/ShownText.h"
 
 #include <windows.h>
 

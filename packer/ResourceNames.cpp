@@ -17,8 +17,3 @@ bool IsIconName(const std::string& name)
     ToUpperAscii(upper);
     return upper == "ICON";
 }
-
-std::string carouselResourceName(size_t index)
-{
-    return "CAROUSELPIC" + std::to_string(index);
-}

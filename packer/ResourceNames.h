@@ -1,7 +1,7 @@
 // Resource names of the packed installer's pictures.
 #pragma once
 
-#include "packer/PackerArgs.h"
+#include "platform/LeadByte.h"
 
 #include <string>
 
@@ -11,6 +11,3 @@ void ToUpperAscii(std::string& name, LeadBytePredicate isLead = isGbkLeadByte);
 
 // The picture that is the program icon: its upper-cased name is "ICON".
 bool IsIconName(const std::string& name);
-
-// "CAROUSELPIC" followed by the index in decimal.
-std::string carouselResourceName(size_t index);

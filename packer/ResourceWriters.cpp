@@ -1,11 +1,12 @@
 #include "packer/ResourceWriters.h"
 
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "handles/ModuleHandle.h"
 #include "packer/PackerLimits.h"
 #include "packer/PackerMessages.h"
 #include "platform/DllSearch.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 
@@ -64,7 +65,7 @@ bool WriteBytesResource(HANDLE update, const std::string& name, const uint8_t* d
         return false;
     if (size == 0)
         return false;
-    return UpdateResourceA(update, MAKEINTRESOURCEA(kResourceTypeInstallData), name.c_str(), 0,
+    return UpdateResourceA(update, MAKEINTRESOURCEA(RT_INSTALLDATA), name.c_str(), 0,
                            const_cast<uint8_t*>(data), size) != FALSE;
 }
 
@@ -110,7 +111,7 @@ bool WriteIconResources(const std::string& path, HANDLE update, std::vector<Icon
 
 std::vector<uint8_t> readIconGroup(const std::string& modulePath)
 {
-    ModuleHandle module(loadFileAsData(codePageToWide(CP_ACP, modulePath.c_str()).c_str()));
+    ModuleHandle module(loadFileAsData(systemToWide(modulePath.c_str()).c_str()));
     if (!module)
         return {};
     HRSRC found = FindResourceA(module.get(), MAKEINTRESOURCEA(kIconGroupId), MAKEINTRESOURCEA(14));

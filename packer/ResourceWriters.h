@@ -11,7 +11,6 @@
 
 using HANDLE = void*;
 
-constexpr unsigned kResourceTypeInstallData = 1056;
 constexpr unsigned kIconGroupId = 32512;
 
 // RT_INSTALLDATA/name from the bytes; false when the update is not open

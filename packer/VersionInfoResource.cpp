@@ -6,7 +6,7 @@
 #include "packer/ResourceUpdate.h"
 #include "packer/VersionInfoBuffer.h"
 #include "platform/DllSearch.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 
@@ -55,7 +55,7 @@ CVersionInfo::CVersionInfo(const std::string& path)
 
 bool CVersionInfo::ReadResource(const std::string& path, CVersionInfoBuffer& buffer)
 {
-    ModuleHandle module(loadFileAsData(codePageToWide(CP_ACP, path.c_str()).c_str()));
+    ModuleHandle module(loadFileAsData(systemToWide(path.c_str()).c_str()));
     if (!module)
         return false;
     FirstFound name{this};

@@ -1,7 +1,7 @@
 #include "scripting/LuaLog.h"
 
+#include "platform/TextConversion.h"
 #include "toolkit/DevLog.h"
-#include "toolkit/TextConversion.h"
 
 #include <cstdarg>
 #include <cstdio>

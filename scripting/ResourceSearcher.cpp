@@ -1,5 +1,6 @@
 #include "scripting/ResourceSearcher.h"
 
+#include "configvalues/PackedResources.h"
 #include "scripting/LuaLog.h"
 
 #include <lua.hpp>

@@ -9,8 +9,6 @@
 
 struct lua_State;
 
-constexpr int RT_LUASCRIPT = 1057;
-
 // Loads a chunk from memory (text or precompiled) and leaves the function or
 // the error text on the stack; a failure is logged with the chunk name.
 int LoadLuaChunk(lua_State* L, const char* buffer, size_t size, const char* chunkName);

@@ -1,7 +1,7 @@
 #include "toolkit/DevLog.h"
 
 #include "handles/KernelHandle.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "toolkit/GdiHolders.h"
 
-#include "toolkit/ShownText.h"
+#include "platform/TextConversion.h"
 
 #include <cstring>
 

@@ -1,5 +1,6 @@
 #include "toolkit/PictureCache.h"
 
+#include "configvalues/PackedResources.h"
 #include "toolkit/GdiplusHolders.h"
 #include "toolkit/PictureGeometry.h"
 
@@ -11,7 +12,6 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-constexpr WORD kInstallDataType = 1056; // RT_INSTALLDATA
 constexpr uint32_t kUnreadablePixel = 0xFF000000;
 constexpr uint32_t kMissingPicture = 0xFFFFFFFF;
 
@@ -23,7 +23,7 @@ using StreamHolder = std::unique_ptr<IStream, ReleaseStream>;
 // The resource's bytes, copied; false when it cannot be found or read.
 bool readResource(const std::string& name, std::vector<unsigned char>* bytes)
 {
-    HRSRC info = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(kInstallDataType));
+    HRSRC info = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(RT_INSTALLDATA));
     if (!info)
         return false;
     HGLOBAL loaded = LoadResource(nullptr, info);

@@ -1,10 +1,10 @@
 #include "toolkit/StandardWidget.h"
 
+#include "platform/ShownText.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/FramePlacement.h"
 #include "toolkit/NoMouseWidget.h"
 #include "toolkit/PictureCache.h"
-#include "toolkit/ShownText.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"

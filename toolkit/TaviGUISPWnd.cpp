@@ -1,8 +1,8 @@
 #include "toolkit/TaviGUISPWnd.h"
 
+#include "platform/TextConversion.h"
 #include "toolkit/GdiHolders.h"
 #include "toolkit/PictureCache.h"
-#include "toolkit/ShownText.h"
 #include "toolkit/TaviWidget.h"
 #include "toolkit/TaviWidgetImpl.h"
 #include "toolkit/TaviWidgetVEIterator.h"

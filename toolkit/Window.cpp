@@ -1,7 +1,7 @@
 #include "toolkit/Window.h"
 
+#include "platform/ShownText.h"
 #include "toolkit/MessageLoop.h"
-#include "toolkit/ShownText.h"
 
 #include <commctrl.h>
 

@@ -10,8 +10,8 @@ rules="
 handles:
 platform:
 configvalues:
-toolkit: handles platform
-scripting: handles platform toolkit
+toolkit: handles platform configvalues
+scripting: handles platform configvalues toolkit
 packer: handles platform configvalues
 installer/process: handles platform toolkit
 installer/config: configvalues

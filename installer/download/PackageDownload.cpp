@@ -5,7 +5,7 @@
 #include "installer/download/MD5Checksum.h"
 #include "installer/download/MD5Match.h"
 #include "installer/setup/InstallManager.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <cctype>
 

@@ -4,11 +4,9 @@
 // are doubled only where they precede a quote.
 #pragma once
 
-#include <string>
+#include "platform/LeadByte.h"
 
-// Tells the lead byte of a double-byte character in the ANSI code page: its
-// trail byte may be 0x5C and is then no backslash. Null for single-byte text.
-using LeadBytePredicate = bool (*)(unsigned char);
+#include <string>
 
 // With always set, the argument is quoted even when it needs no quotes.
 std::string quoteArgument(const std::string& arg, bool always, LeadBytePredicate isLeadByte = nullptr);

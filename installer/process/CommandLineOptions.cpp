@@ -1,6 +1,6 @@
 #include "installer/process/CommandLineOptions.h"
 
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "handles/ModuleHandle.h"
 #include "installer/process/ArgumentQuoting.h"
 #include "platform/DllSearch.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 

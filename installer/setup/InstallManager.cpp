@@ -1,5 +1,6 @@
 #include "installer/setup/InstallManager.h"
 
+#include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "installer/config/ConfigErrorText.h"
 #include "installer/config/ConfigReader.h"
@@ -14,9 +15,11 @@
 #include "installer/setup/SetupExtraction.h"
 #include "installer/setup/SpreaderCode.h"
 #include "installer/setup/TempFolderName.h"
+#include "platform/LeadByte.h"
+#include "platform/ShownText.h"
+#include "platform/TextConversion.h"
 #include "toolkit/DevLog.h"
-#include "toolkit/ShownText.h"
-#include "toolkit/TextConversion.h"
+
 #include "toolkit/Timer.h"
 
 #include <io.h>
@@ -46,17 +49,6 @@ public:
     }
 };
 
-bool isLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) != FALSE;
-}
-
-// The configuration's texts are code page 936 on every system.
-bool isTextLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByteEx(936, c) != FALSE;
-}
-
 std::string systemToUtf8(const std::string& text)
 {
     return wideToUtf8(systemToWide(text.c_str()).c_str());
@@ -77,7 +69,7 @@ std::string inFolder(const std::string& folder, const char* relative)
 {
     std::string path = folder;
     // Not path.back(): the trail byte of a double-byte character may be 0x5C.
-    if (!path.empty() && *fileNamePart(path.c_str(), isLeadByte) != '\0')
+    if (!path.empty() && *fileNamePart(path.c_str(), isSystemLeadByte) != '\0')
         path += '\\';
     return path + relative;
 }
@@ -205,7 +197,7 @@ ConfigError InstallManager::Impl::loadConfig()
     if (!InstallManager::makeTempDir(temp))
         return ConfigError::TempFolder;
 
-    HRSRC found = FindResourceA(nullptr, "CONFIG.JSON", MAKEINTRESOURCEA(RT_INSTALLDATA));
+    HRSRC found = FindResourceA(nullptr, kConfigResource, MAKEINTRESOURCEA(RT_INSTALLDATA));
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
@@ -322,7 +314,7 @@ void InstallManager::Impl::writeChannelFiles()
     if (n == 0 || n >= module.size())
         return;
     std::string code;
-    if (spreaderFromFileName(module.data(), code, isLeadByte))
+    if (spreaderFromFileName(module.data(), code, isSystemLeadByte))
         writeBytes(data + "spreader.txt", code);
 }
 
@@ -476,7 +468,8 @@ bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& 
 
 void InstallManager::addSetupParam(const std::string& name, bool value)
 {
-    impl_->extraSetupParams += quoteArgument("-" + name, false, isTextLeadByte) + (value ? " true " : " false ");
+    // The option names come from the configuration: code page 936 on every system.
+    impl_->extraSetupParams += quoteArgument("-" + name, false, isGbkLeadByte) + (value ? " true " : " false ");
 }
 
 std::string InstallManager::getExtraSetupParams() const

@@ -28,9 +28,6 @@ enum InstallMode : int {
     MODE_CUSTOM = 2,  // the path chosen on the option page
 };
 
-// Resource type of the installer's data (configuration, pictures, setup).
-constexpr unsigned RT_INSTALLDATA = 1056;
-
 // The setup program's progress (wParam done, lParam total), posted from its
 // own process to the window named by "-notify_wnd".
 constexpr UINT WM_SETUP_PROGRESS = 6365;

@@ -1,8 +1,8 @@
 #include "installer/setup/InstallPath.h"
 
 #include "installer/setup/DriveChoice.h"
+#include "platform/TextConversion.h"
 #include "toolkit/DevLog.h"
-#include "toolkit/ShownText.h"
 
 #include <shlobj.h>
 

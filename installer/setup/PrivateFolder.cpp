@@ -2,7 +2,7 @@
 
 #include "handles/KernelHandle.h"
 #include "installer/setup/TempFolderName.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <windows.h>
 

@@ -1,5 +1,6 @@
 #include "installer/setup/SetupExtraction.h"
 
+#include "configvalues/PackedResources.h"
 #include "installer/setup/InstallManager.h"
 
 #include <windows.h>
@@ -114,7 +115,7 @@ bool extractResource(const char* name, const char* folder, KernelHandle& guard, 
 
 KernelHandle startExtractThread(const std::string& folder, const std::atomic<bool>* stop)
 {
-    auto request = std::make_unique<ExtractRequest>(ExtractRequest{"SETUP.EXE", folder, stop});
+    auto request = std::make_unique<ExtractRequest>(ExtractRequest{kSetupResource, folder, stop});
     KernelHandle thread(CreateThread(nullptr, 0, extractThreadProc, request.get(), 0, nullptr));
     if (!thread.valid()) {
         ExtractState.store(2);

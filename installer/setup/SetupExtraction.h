@@ -17,7 +17,7 @@ struct ExtractRequest {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Writes the resource of type 1056 named name into folder + name, in chunks.
+// Writes the RT_INSTALLDATA resource named name into folder + name, in chunks.
 // On success guard holds the file open for reading only and shared for
 // reading only, and the file's bytes have been checked against the resource
 // through that handle: from then on no process can change, replace or delete

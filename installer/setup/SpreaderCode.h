@@ -2,7 +2,7 @@
 // code. Free of Windows.
 #pragma once
 
-#include "installer/process/ArgumentQuoting.h"
+#include "platform/LeadByte.h"
 
 #include <string>
 #include <vector>

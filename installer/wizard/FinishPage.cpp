@@ -3,11 +3,12 @@
 #include "handles/KernelHandle.h"
 #include "installer/process/RunEnd.h"
 #include "installer/setup/InstallManager.h"
+#include "platform/TextConversion.h"
 #include "toolkit/Event.h"
+
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviWidgetImpl.h"
-#include "toolkit/TextConversion.h"
 
 #include <cstring>
 

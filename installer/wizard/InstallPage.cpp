@@ -1,5 +1,6 @@
 #include "installer/wizard/InstallPage.h"
 
+#include "configvalues/PackedResources.h"
 #include "installer/setup/InstallManager.h"
 #include "installer/wizard/CarouselFade.h"
 #include "installer/wizard/ProgressText.h"
@@ -171,7 +172,7 @@ void InstallPage::onPaintBegin(HDC dc, int areaX, int areaY, int areaW, int area
         matrix.m[i][i] = 1.0f;
     matrix.m[3][3] = static_cast<float>(impl_->fade.opacity());
     GdipSetImageAttributesColorMatrix(a, ColorAdjustTypeDefault, TRUE, &matrix, nullptr, ColorMatrixFlagsDefault);
-    const std::string picture = "CAROUSELPIC" + std::to_string(impl_->fade.index);
+    const std::string picture = carouselResourceName(static_cast<size_t>(impl_->fade.index));
     PictureCache::instance().drawPart(g, picture, x() + part.x, y() + part.y, part.w, part.h, part.x, part.y, part.w,
                                       part.h, false, a);
 }

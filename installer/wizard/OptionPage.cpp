@@ -5,6 +5,8 @@
 #include "installer/wizard/DoubleText.h"
 #include "installer/wizard/OptionSwitches.h"
 #include "installer/wizard/TypedFolder.h"
+#include "platform/LeadByte.h"
+#include "platform/TextConversion.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviCheckBox.h"
 #include "toolkit/TaviGUISPWnd.h"
@@ -12,7 +14,6 @@
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviTextField.h"
 #include "toolkit/TaviWidgetImpl.h"
-#include "toolkit/TextConversion.h"
 
 #include <io.h>
 
@@ -26,11 +27,6 @@ constexpr COLORREF kGrey = 0x999999;
 constexpr const char* kFreeSpace = "可用磁盘空间：";
 constexpr const char* kInvalidFolder = "该目录为无效路径，请重新选择其他路径";
 constexpr const char* kTooLittleSpace = "可用磁盘空间不足，请重新选择其他路径";
-
-bool isLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) != FALSE;
-}
 
 TaviTextField* label(const char* text, int x, int y, int w, COLORREF colour)
 {
@@ -150,7 +146,7 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
     const std::string text = pathBox->text();
     if (text.empty())
         return;
-    const TypedFolder folder = parseTypedFolder(text, isLeadByte);
+    const TypedFolder folder = parseTypedFolder(text, isSystemLeadByte);
     if (folder.forbiddenCharacter || !folder.onDrive || folder.root.empty() || _access(folder.root.c_str(), 0) != 0) {
         warn(kInvalidFolder);
         page->impl().invalidate();

@@ -4,7 +4,7 @@
 // character.
 #pragma once
 
-#include "installer/process/ArgumentQuoting.h"
+#include "platform/LeadByte.h"
 
 #include <string>
 

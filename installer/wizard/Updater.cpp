@@ -11,17 +11,17 @@
 #include "installer/wizard/OptionPage.h"
 #include "installer/wizard/UpdaterImpl.h"
 #include "installer/wizard/WelcomePage.h"
+#include "platform/ShownText.h"
+#include "platform/TextConversion.h"
 #include "scripting/LuaScript.h"
 #include "scripting/NotifyPayload.h"
 #include "toolkit/DevLog.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/Panel.h"
-#include "toolkit/ShownText.h"
 #include "toolkit/StepsPanel.h"
 #include "toolkit/TaviButton.h"
 #include "toolkit/TaviGUISPWnd.h"
 #include "toolkit/TaviWidgetImpl.h"
-#include "toolkit/TextConversion.h"
 
 #include <cstring>
 

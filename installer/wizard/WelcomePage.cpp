@@ -2,9 +2,9 @@
 
 #include "installer/setup/InstallManager.h"
 #include "installer/wizard/FallbackFontFamily.h"
+#include "platform/TextConversion.h"
 #include "toolkit/GdiplusHolders.h"
 #include "toolkit/PictureCache.h"
-#include "toolkit/ShownText.h"
 #include "toolkit/TaviCheckBox.h"
 #include "toolkit/TaviHyperlink.h"
 #include "toolkit/TaviTextButton.h"

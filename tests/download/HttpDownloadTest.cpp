@@ -2,8 +2,8 @@
 // server, both on 127.0.0.1 and started by http.sh, which passes their ports,
 // logs and the fixture folder in the environment.
 #include "installer/download/AsyncWinHttp.h"
+#include "platform/TextConversion.h"
 #include "support/MessagePump.h"
-#include "toolkit/TextConversion.h"
 
 #include <gtest/gtest.h>
 

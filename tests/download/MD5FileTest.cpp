@@ -2,7 +2,7 @@
 // md5.sh computed for the fixtures it made (sizes around the 64-byte block
 // and the 4 MiB read chunk, and a sparse file above 4 GiB).
 #include "installer/download/MD5Checksum.h"
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
 

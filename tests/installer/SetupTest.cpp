@@ -7,8 +7,9 @@
 #include "installer/setup/RegistryKey.h"
 #include "installer/setup/SetupCommandLine.h"
 #include "installer/setup/SetupExtraction.h"
+#include "platform/LeadByte.h"
+#include "platform/TextConversion.h"
 #include "toolkit/MessageLoop.h"
-#include "toolkit/TextConversion.h"
 #include "toolkit/Timer.h"
 
 #include "support/MessagePump.h"
@@ -233,11 +234,6 @@ bool waitForExtraction(unsigned ms)
     return pumpUntil([] { return ExtractState.load() != 0; }, ms);
 }
 
-bool isLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) != FALSE;
-}
-
 TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
 {
     InstallManager& im = InstallManager::instance();
@@ -358,7 +354,7 @@ TEST(SetupCommandLine, SetupProgramReceivesExactlyThePairs)
         launch.notifyTitle = title;
         launch.installPath = c.installPath;
         launch.extraParams = tasks;
-        SetupCommand command = composeSetupCommandLine(launch, isLeadByte);
+        SetupCommand command = composeSetupCommandLine(launch, isSystemLeadByte);
         DeleteFileA(rec.c_str());
         DWORD code = 99;
         ASSERT_TRUE(runAndWait(dir + "setup.exe", command.commandLine, code)) << c.name;

@@ -1,6 +1,7 @@
 // Any bytes as one argument, quoted or not, with or without double-byte
 // characters: the command line gives back exactly that argument.
 #include "installer/process/ArgumentQuoting.h"
+#include "platform/LeadByte.h"
 
 #include "ReferenceArgv.h"
 
@@ -17,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string arg(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (arg.find('\0') != std::string::npos)
         return 0;
-    auto lead = dbcs ? gbkLeadByte : nullptr;
+    auto lead = dbcs ? isGbkLeadByte : nullptr;
     // A lone lead byte at the end is no character of the code page.
     if (dbcs) {
         for (size_t i = 0; i < arg.size(); ++i)
-            if (gbkLeadByte(static_cast<unsigned char>(arg[i])) && ++i >= arg.size())
+            if (isGbkLeadByte(static_cast<unsigned char>(arg[i])) && ++i >= arg.size())
                 return 0;
     }
     std::string line = "\"p.exe\" " + quoteArgument(arg, always, lead) + " tail";

@@ -68,8 +68,3 @@ inline std::vector<std::string> referenceArgv(const std::string& line, bool (*is
     }
     return args;
 }
-
-inline bool gbkLeadByte(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}

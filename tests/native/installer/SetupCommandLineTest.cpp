@@ -2,6 +2,7 @@
 #include "installer/process/OptionMap.h"
 #include "installer/setup/SetupCommandLine.h"
 #include "installer/setup/SpreaderCode.h"
+#include "platform/LeadByte.h"
 
 #include "ReferenceArgv.h"
 
@@ -64,8 +65,8 @@ TEST(ArgumentQuoting, DoubleByteTrailBytesAreNotBackslashes)
 {
     // 0xB1 0x5C is one character whose trail byte looks like a backslash.
     const std::string arg = "\xB1\x5C";
-    EXPECT_EQ(quoteArgument(arg, true, gbkLeadByte), "\"\xB1\x5C\"");
-    EXPECT_EQ(referenceArgv("p " + quoteArgument(arg, true, gbkLeadByte), gbkLeadByte)[1], arg);
+    EXPECT_EQ(quoteArgument(arg, true, isGbkLeadByte), "\"\xB1\x5C\"");
+    EXPECT_EQ(referenceArgv("p " + quoteArgument(arg, true, isGbkLeadByte), isGbkLeadByte)[1], arg);
 }
 
 SetupLaunch launchWith(Args installerArgs)
@@ -97,8 +98,8 @@ TEST_P(SetupCommandLine, SetupReceivesExactlyThePairs)
     if (!c.installPath.empty())
         l.installPath = c.installPath;
     l.silentInstall = c.silent;
-    SetupCommand command = composeSetupCommandLine(l, gbkLeadByte);
-    Args argv = referenceArgv(command.commandLine, gbkLeadByte);
+    SetupCommand command = composeSetupCommandLine(l, isGbkLeadByte);
+    Args argv = referenceArgv(command.commandLine, isGbkLeadByte);
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(argv[0], l.setupDir + "setup.exe");
     EXPECT_EQ(Args(argv.begin() + 1, argv.end()), c.received) << command.commandLine;
@@ -232,10 +233,10 @@ TEST(SpreaderCode, FromTheInstallersFileName)
     }
     // In code page 936 0x8A 0x5C is one character (奬), not a backslash.
     std::string code;
-    EXPECT_TRUE(spreaderFromFileName("C:\\\x8A\x5C\\Ondrel.7\x8A\x5C" "8.dl2.exe", code, gbkLeadByte));
+    EXPECT_TRUE(spreaderFromFileName("C:\\\x8A\x5C\\Ondrel.7\x8A\x5C" "8.dl2.exe", code, isGbkLeadByte));
     EXPECT_EQ(code, "7\x8A\x5C" "8");
-    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C", gbkLeadByte), "\x8A\x5C");
-    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C\\", gbkLeadByte), "");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C", isGbkLeadByte), "\x8A\x5C");
+    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C\\", isGbkLeadByte), "");
     EXPECT_EQ(splitString("a..b."), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(splitString(""), (std::vector<std::string>{""}));
 }

@@ -1,3 +1,4 @@
+#include "configvalues/PackedResources.h"
 #include "packer/PackerArgs.h"
 #include "packer/ResourceNames.h"
 

@@ -1,17 +1,4 @@
-#include "toolkit/ShownText.h"
-
-#include "toolkit/TextConversion.h"
-
-namespace {
-
-constexpr UINT kTextCodePage = 936;
-
-} // namespace
-
-std::wstring shownText(const char* text)
-{
-    return codePageToWide(kTextCodePage, text);
-}
+#include "platform/ShownText.h"
 
 int showMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {

@@ -1,4 +1,4 @@
-#include "toolkit/TextConversion.h"
+#include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(TextConversion, EveryConversionOfOneTable)
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(systemToWide(c.gbk), c.wide);
         EXPECT_EQ(wideToSystem(c.wide), c.gbk);
-        EXPECT_EQ(codePageToWide(936, c.gbk), c.wide);
+        EXPECT_EQ(shownText(c.gbk), c.wide);
         EXPECT_EQ(utf8ToWide(c.utf8), c.wide);
         EXPECT_EQ(wideToUtf8(c.wide), c.utf8);
         EXPECT_EQ(wideToUtf8(systemToWide(c.gbk).c_str()), c.utf8);
@@ -66,7 +66,8 @@ TEST(TextConversion, EveryConversionOfOneTable)
 }
 
 // A Chinese system with English formats: the thread starts in the user's
-// locale, whose code page is 1252. The system's conversion stays 936.
+// locale, whose code page is 1252. The system's conversion stays 936, and so
+// do the program's own texts.
 TEST(TextConversion, SystemCodePageIgnoresTheThreadLocale)
 {
     const LCID before = GetThreadLocale();
@@ -74,9 +75,11 @@ TEST(TextConversion, SystemCodePageIgnoresTheThreadLocale)
     const std::wstring system = systemToWide("\xD3\xCE\xCF\xB7");
     const std::wstring thread = ansiToWide("\xD3\xCE\xCF\xB7");
     const std::string back = wideToSystem(L"\u6E38\u620F");
+    const std::wstring shown = shownText("\xD3\xCE\xCF\xB7");
     SetThreadLocale(before);
     EXPECT_EQ(system, L"\u6E38\u620F");
     EXPECT_EQ(back, "\xD3\xCE\xCF\xB7");
+    EXPECT_EQ(shown, L"\u6E38\u620F");
     EXPECT_EQ(thread, L"\u00D3\u00CE\u00CF\u00B7"); // what the old path box showed
 }
 

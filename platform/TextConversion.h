@@ -1,0 +1,29 @@
+// Conversions between narrow text and wide text, each named by the narrow
+// text it reads or writes: the configuration's (the thread's code page), the
+// system's (CP_ACP), UTF-8 and the program's own Chinese texts (936). Each
+// converts up to the terminating NUL; a refused conversion (a null text)
+// gives an empty string, and characters the target lacks become the
+// system's default character.
+#pragma once
+
+#include <string>
+
+// The thread's code page follows SetThreadLocale: after the entry has set
+// Simplified Chinese it reads the configuration's texts. Before that, and
+// for anything the system handed over, it is the user's, not the system's.
+std::wstring ansiToWide(const char* text);
+std::string wideToAnsi(const wchar_t* text);
+// The system's ANSI code page (CP_ACP): what the narrow system calls speak,
+// so paths, registry values, arguments and window texts read back narrow.
+// It is the same whatever the thread locale or the user's formats are.
+std::wstring systemToWide(const char* text);
+std::string wideToSystem(const wchar_t* text);
+// UTF-8, for the script boundary and the log file.
+std::wstring utf8ToWide(const char* text);
+std::string wideToUtf8(const wchar_t* text);
+// The program's own texts (messages, captions, titles, labels, font face
+// names) are code page 936 bytes, whatever the system's code page is: they
+// reach the system as UTF-16 through the wide calls, so that a Western
+// Windows shows the same Chinese. Paths and registry values are the
+// system's own text and do not come here.
+std::wstring shownText(const char* text);
