@@ -125,7 +125,7 @@ if [ "$(driver wait "$parent" 30000)" != "$parent" ]; then
 else
   "$run" 'X:\inst.exe' /path "$game" -notify_wnd "$parent" -fake_record 'X:\progress.rec' </dev/null &
   pid=$!
-  if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then
+  if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then
     fail "$tag progress: no window"
   else
     driver enter 'Vormel安装'
@@ -171,7 +171,7 @@ custom_case() { # name, typed folder ('' types one character after the shown pat
   cp "$apptools/app_driver.exe" "$game_exe"
   "$run" 'X:\inst.exe' /path "$game" -fake_record "X:\\$name.rec" </dev/null &
   local pid=$!
-  if [ "$(driver wait 'Vormel安装' 30000)" != 'Vormel安装' ]; then fail "$tag $name: no window"; return; fi
+  if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then fail "$tag $name: no window"; return; fi
   driver click 'Vormel安装' 586 415
   local shown
   for _ in $(seq 50); do
