@@ -24,23 +24,25 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
-// scanned too, as any other argument. True when silent.
+// scanned too, as any other argument. The arguments are the ones read wide
+// (the runtime's narrow ones have lost what the system's code page lacks).
+// True when silent.
 bool scanSwitches()
 {
     bool silent = false;
-    for (int i = 1; i < __argc; ++i) {
-        const char* arg = __argv[i];
-        if (!arg)
-            continue;
-        if (lstrcmpiA(arg, "/verysilent") == 0) {
+    const std::vector<std::string>& args = commandLineArguments();
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::wstring arg = utf8ToWide(args[i].c_str());
+        if (lstrcmpiW(arg.c_str(), L"/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
             silent = true;
-        } else if (lstrcmpiA(arg, "/path") == 0 && i + 1 < __argc) {
-            InstallManager::instance().setCommandLinePath(__argv[i + 1]);
+        } else if (lstrcmpiW(arg.c_str(), L"/path") == 0 && i + 1 < args.size()) {
+            InstallManager::instance().setCommandLinePath(utf8ToWide(args[i + 1].c_str()));
         }
     }
     return silent;
@@ -68,6 +70,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return endBeforeWindow(RunEnd::Elevating);
     }
 
+    // Before anything can build the install manager: its configuration's
+    // texts are read in the thread's code page when the paths are composed.
+    SetThreadLocale(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT));
     const bool silent = scanSwitches();
     // A broken configuration ends the run with its own code before another
     // installer is looked for, and nothing starts: no extraction, no query,
@@ -80,7 +85,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
 
     srand(GetTickCount() ^ static_cast<unsigned>(time(nullptr)));
-    SetThreadLocale(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT));
     InitCommonControls();
     OleInitialize(nullptr);
 

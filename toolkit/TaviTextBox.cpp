@@ -137,23 +137,16 @@ void TaviTextBox::onProviderChanged(TaviGUIServiceProvider* provider)
     impl_->createEdit(provider);
 }
 
-void TaviTextBox::setText(const char* text)
+void TaviTextBox::setText(const wchar_t* text)
 {
     if (HWND e = impl_->edit.get())
-        SetWindowTextA(e, text ? text : "");
+        SetWindowTextW(e, text ? text : L"");
 }
 
-std::string TaviTextBox::text()
+std::wstring TaviTextBox::text()
 {
     HWND e = impl_->edit.get();
-    if (!e)
-        return "";
-    const int length = GetWindowTextLengthA(e);
-    if (length <= 0)
-        return "";
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    const int copied = GetWindowTextA(e, buffer.data(), length + 1);
-    return std::string(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+    return e ? windowText(e) : std::wstring();
 }
 
 HWND TaviTextBox::editWindow() const

@@ -29,10 +29,11 @@ public:
     bool onMouse(MouseEventType type, int x, int y, unsigned keys) override;
     void onProviderChanged(TaviGUIServiceProvider* provider) override;
 
-    // Text in the system's ANSI code page (CP_ACP). Without an edit control setText
-    // does nothing and text is "".
-    virtual void setText(const char* text);
-    virtual std::string text();
+    // The edit's text, wide as the control holds it: a folder typed or shown
+    // there may hold characters that the system's code page lacks. Without
+    // an edit control setText does nothing and text is "".
+    virtual void setText(const wchar_t* text);
+    virtual std::wstring text();
 
     // The native control, null until the box is in a hosted tree.
     HWND editWindow() const;

@@ -48,9 +48,9 @@ std::int64_t leadingInteger(const char* text)
     return value == lowest ? std::numeric_limits<std::int64_t>::max() : -value;
 }
 
-std::string downloadFolderName(const std::string& defaultInstallPath)
+std::wstring downloadFolderName(const std::wstring& defaultInstallPath)
 {
     if (defaultInstallPath.empty())
-        return std::string();
-    return std::string(1, defaultInstallPath[0]) + ":\\troleninstall";
+        return std::wstring();
+    return std::wstring(1, defaultInstallPath[0]) + L":\\troleninstall";
 }

@@ -28,4 +28,4 @@ std::int64_t leadingInteger(const char* text);
 
 // "X:\troleninstall" on the drive of the path (its first character); empty
 // for an empty path.
-std::string downloadFolderName(const std::string& defaultInstallPath);
+std::wstring downloadFolderName(const std::wstring& defaultInstallPath);

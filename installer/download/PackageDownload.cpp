@@ -11,9 +11,9 @@
 
 std::wstring downloadFolder()
 {
-    const std::string folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return systemToWide(folder.c_str());
+    const std::wstring folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 std::wstring downloadFilePath()

@@ -39,19 +39,20 @@ public:
     bool isFixed(char letter) const override { return isFixedDrive(letter); }
     bool exists(char letter) const override
     {
-        char path[] = {letter, ':', '\0'};
-        return _access(path, 0) == 0;
+        const wchar_t path[] = {static_cast<wchar_t>(letter), L':', L'\0'};
+        return _waccess(path, 0) == 0;
     }
     double freeGB(char letter) const override
     {
-        char path[] = {letter, ':', '\0'};
+        const wchar_t path[] = {static_cast<wchar_t>(letter), L':', L'\0'};
         return getFreeSpaceGB(path);
     }
 };
 
-std::string systemToUtf8(const std::string& text)
+// The stamps and resource names are ASCII.
+std::wstring ascii(const std::string& text)
 {
-    return wideToUtf8(systemToWide(text.c_str()).c_str());
+    return std::wstring(text.begin(), text.end());
 }
 
 // The progress message may come from a setup program of lower integrity.
@@ -59,26 +60,25 @@ std::string systemToUtf8(const std::string& text)
 void admitSetupProgress()
 {
     using Filter = BOOL(WINAPI*)(UINT, DWORD);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
     auto filter = user32 ? reinterpret_cast<Filter>(reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter"))) : nullptr;
     if (filter)
         filter(WM_SETUP_PROGRESS, 1 /* MSGFLT_ADD */);
 }
 
-std::string inFolder(const std::string& folder, const char* relative)
+std::wstring inFolder(const std::wstring& folder, const wchar_t* relative)
 {
-    std::string path = folder;
-    // Not path.back(): the trail byte of a double-byte character may be 0x5C.
-    if (!path.empty() && *fileNamePart(path.c_str(), isSystemLeadByte) != '\0')
-        path += '\\';
+    std::wstring path = folder;
+    if (!path.empty() && *fileNamePart(path.c_str()) != L'\0')
+        path += L'\\';
     return path + relative;
 }
 
 // Replaces the file with exactly these bytes; a file that cannot be opened
 // (its folder is missing) is skipped.
-void writeBytes(const std::string& path, const std::string& bytes)
+void writeBytes(const std::wstring& path, const std::string& bytes)
 {
-    KernelHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid())
         return;
     DWORD written = 0;
@@ -87,26 +87,26 @@ void writeBytes(const std::string& path, const std::string& bytes)
 
 // The system's temporary path + "Tavi_Temp\\", made if missing (an existing
 // folder is fine; a failure shows when something is made inside).
-bool taviTempFolder(std::string& out)
+bool taviTempFolder(std::wstring& out)
 {
-    DWORD need = GetTempPathA(0, nullptr);
-    std::string temp(need + 1, '\0');
-    DWORD n = need ? GetTempPathA(need + 1, &temp[0]) : 0;
+    DWORD need = GetTempPathW(0, nullptr);
+    std::wstring temp(need + 1, L'\0');
+    DWORD n = need ? GetTempPathW(need + 1, &temp[0]) : 0;
     if (n == 0 || n > need) {
         devLog("get tmp path failed");
         return false;
     }
     temp.resize(n);
-    out = temp + "Tavi_Temp\\";
-    CreateDirectoryA(out.c_str(), nullptr);
+    out = temp + L"Tavi_Temp\\";
+    CreateDirectoryW(out.c_str(), nullptr);
     return true;
 }
 
-std::string localStamp()
+std::wstring localStamp()
 {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    return tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    return ascii(tempFolderStamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds));
 }
 
 } // namespace
@@ -118,8 +118,8 @@ public:
 
     ConfigError loadConfig();
     ConfigError determineInstallPath();
-    bool readInstallPath(std::string& out);
-    bool saveInstallPath(const char* path);
+    bool readInstallPath(std::wstring& out);
+    bool saveInstallPath(const std::wstring& path);
 
     bool runSetup(const char* notifyTitle, InstallMode mode);
     void onEvent(const char* source, const char* event, intptr_t a, intptr_t b) override;
@@ -132,9 +132,9 @@ public:
     void releaseSetup();
 
     InstallManager* owner;
-    std::string setupDir;
-    std::string installPath;
-    std::string defaultInstallPath;
+    std::wstring setupDir;
+    std::wstring installPath;
+    std::wstring defaultInstallPath;
     std::string extraSetupParams;
     IMConfig config;
     KernelHandle setupProcess;
@@ -149,7 +149,7 @@ public:
     std::atomic<bool> extractStop{false};
     KernelHandle extractThread;
     // The folder the running setup program was told to install into.
-    std::string launchedInstallPath;
+    std::wstring launchedInstallPath;
     Timer installCheckTimer{"installCheckTimer"};
     HWND parentNotifyWindow = nullptr;
     bool configFailed = false;
@@ -193,7 +193,7 @@ void InstallManager::Impl::releaseSetup()
 ConfigError InstallManager::Impl::loadConfig()
 {
     devLog("reading config...");
-    std::string temp;
+    std::wstring temp;
     if (!InstallManager::makeTempDir(temp))
         return ConfigError::TempFolder;
 
@@ -211,7 +211,7 @@ ConfigError InstallManager::Impl::loadConfig()
 
 ConfigError InstallManager::Impl::determineInstallPath()
 {
-    std::string stored;
+    std::wstring stored;
     if (readInstallPath(stored)) {
         // Already the full install folder: nothing is appended.
         defaultInstallPath = stored;
@@ -220,17 +220,22 @@ ConfigError InstallManager::Impl::determineInstallPath()
     }
 
     devLog("获取系统Program Files 目录...\r\n");
-    char folder[MAX_PATH + 1] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE)) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE)) {
         char line[96];
         snprintf(line, sizeof line, "获取系统Program Files 目录失败。ErrorCode：%lu\r\n", GetLastError());
         devLog(line);
         return ConfigError::ProgramFiles;
     }
-    devLog((std::string("系统PF 目录：") + folder).c_str());
+    devLogW((shownText("系统PF 目录：") + folder).c_str());
 
-    folder[0] = chooseInstallDrive(folder[0], neededGigabytes(config.neededSpace), SystemDrives());
-    defaultInstallPath = std::string(folder) + "\\" + config.installFolder;
+    // Only a drive letter moves; anything else has no drive to move from.
+    if (folder[0] < 0x80)
+        folder[0] = static_cast<unsigned char>(
+            chooseInstallDrive(static_cast<char>(folder[0]), neededGigabytes(config.neededSpace), SystemDrives()));
+    // The configuration's folder name is code page 936 text: the entry has
+    // set the thread's locale before anything builds the manager.
+    defaultInstallPath = std::wstring(folder) + L"\\" + ansiToWide(config.installFolder.c_str());
     installPath = defaultInstallPath;
     return ConfigError::None;
 }
@@ -242,20 +247,20 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
         return false;
     admitSetupProgress();
     // Composed in UTF-8 and started wide: the title and the option page's
-    // switches are the configuration's code page 936, the folders are the
-    // system's, the passed-on arguments were read wide.
+    // switches are the configuration's code page 936, the folders are wide,
+    // the passed-on arguments were read wide.
     SetupLaunch launch;
-    launch.setupDir = systemToUtf8(setupDir);
+    launch.setupDir = wideToUtf8(setupDir.c_str());
     launch.options = commandLineOptions();
     launch.notifyTitle = wideToUtf8(shownText(notifyTitle ? notifyTitle : "").c_str());
-    launch.installPath = systemToUtf8(mode == MODE_ONE_KEY ? defaultInstallPath : installPath);
+    launch.installPath = wideToUtf8((mode == MODE_ONE_KEY ? defaultInstallPath : installPath).c_str());
     launch.silentInstall = config.silentInstall;
     launch.extraParams = wideToUtf8(shownText(extraSetupParams.c_str()).c_str());
     SetupCommand command = composeSetupCommandLine(launch);
 
     if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
         setupGuard = std::move(guard);
-    const std::wstring program = utf8ToWide((launch.setupDir + "setup.exe").c_str());
+    const std::wstring program = setupDir + L"setup.exe";
     std::wstring line = utf8ToWide(command.commandLine.c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -264,7 +269,7 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
         return false;
     setupProcess.reset(info.hProcess);
     setupThread.reset(info.hThread);
-    launchedInstallPath = wideToSystem(utf8ToWide(command.installPath.c_str()).c_str());
+    launchedInstallPath = utf8ToWide(command.installPath.c_str());
     installCheckTimer.start(200);
     return true;
 }
@@ -297,7 +302,7 @@ void InstallManager::Impl::onInstallSucceeded()
     // from the install path.
     installPath = launchedInstallPath;
     writeChannelFiles();
-    saveInstallPath(launchedInstallPath.c_str());
+    saveInstallPath(launchedInstallPath);
     if (config.silentInstall)
         endRun(RunEnd::Finished);
     else
@@ -306,22 +311,25 @@ void InstallManager::Impl::onInstallSucceeded()
 
 void InstallManager::Impl::writeChannelFiles()
 {
-    const std::string data = inFolder(launchedInstallPath, "Trolen_Data\\StreamingAssets\\");
+    const std::wstring data = inFolder(launchedInstallPath, L"Trolen_Data\\StreamingAssets\\");
+    // The channel is the configuration's bytes as they stand.
     if (!config.promoteChannel.empty())
-        writeBytes(data + "channel.txt", config.promoteChannel);
-    std::vector<char> module(32768, '\0');
-    DWORD n = GetModuleFileNameA(nullptr, module.data(), static_cast<DWORD>(module.size()));
+        writeBytes(data + L"channel.txt", config.promoteChannel);
+    std::vector<wchar_t> module(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
     if (n == 0 || n >= module.size())
         return;
-    std::string code;
-    if (spreaderFromFileName(module.data(), code, isSystemLeadByte))
-        writeBytes(data + "spreader.txt", code);
+    // The code is text, not a path: the game reads it in the system's code
+    // page, as it always has.
+    std::wstring code;
+    if (spreaderFromFileName(module.data(), code))
+        writeBytes(data + L"spreader.txt", wideToSystem(code.c_str()));
 }
 
-bool InstallManager::Impl::readInstallPath(std::string& out)
+bool InstallManager::Impl::readInstallPath(std::wstring& out)
 {
     RegistryKey key;
-    std::string value;
+    std::wstring value;
     if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
         return false;
     // An empty value names no folder: the default is computed instead.
@@ -331,12 +339,12 @@ bool InstallManager::Impl::readInstallPath(std::string& out)
     return true;
 }
 
-bool InstallManager::Impl::saveInstallPath(const char* path)
+bool InstallManager::Impl::saveInstallPath(const std::wstring& path)
 {
     RegistryKey key;
     if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
         return false;
-    return key.writeString(kInstallPathValue, path ? path : "");
+    return key.writeString(kInstallPathValue, path);
 }
 
 InstallManager& InstallManager::instance()
@@ -373,45 +381,45 @@ void InstallManager::setSilentInstall(bool silent)
     impl_->config.silentInstall = silent;
 }
 
-std::string InstallManager::getInstallPath() const
+std::wstring InstallManager::getInstallPath() const
 {
     return impl_->installPath;
 }
 
-std::string InstallManager::getDefaultInstallPath() const
+std::wstring InstallManager::getDefaultInstallPath() const
 {
     return impl_->defaultInstallPath;
 }
 
-void InstallManager::setInstallPath(const char* path)
+void InstallManager::setInstallPath(const std::wstring& path)
 {
-    impl_->installPath = path ? path : "";
+    impl_->installPath = path;
 }
 
-void InstallManager::setCommandLinePath(const char* path)
+void InstallManager::setCommandLinePath(const std::wstring& path)
 {
-    impl_->installPath = path ? path : "";
-    impl_->defaultInstallPath = impl_->installPath;
+    impl_->installPath = path;
+    impl_->defaultInstallPath = path;
 }
 
-bool InstallManager::makeTempDir(std::string& out)
+bool InstallManager::makeTempDir(std::wstring& out)
 {
-    std::string dir;
+    std::wstring dir;
     if (!taviTempFolder(dir))
         return false;
-    dir += localStamp() + "\\";
-    CreateDirectoryA(dir.c_str(), nullptr);
+    dir += localStamp() + L"\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
     out = dir;
-    devLog(out.c_str());
+    devLogW(out.c_str());
     return true;
 }
 
-std::string InstallManager::setupDir() const
+std::wstring InstallManager::setupDir() const
 {
     return impl_->setupDir;
 }
 
-void InstallManager::setSetupDir(const std::string& dir)
+void InstallManager::setSetupDir(const std::wstring& dir)
 {
     impl_->setupDir = dir;
 }
@@ -431,14 +439,15 @@ void InstallManager::prepareEmbeddedSetup()
     // A folder of this run's own, so that the elevated setup program loads
     // nothing that someone else put beside it. One that cannot be made ends
     // as a failed extraction does.
-    std::string parent;
-    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + "-")) {
+    std::wstring parent;
+    if (!taviTempFolder(parent) ||
+        !impl_->setupFolder.create(wideToSystem(parent.c_str()), wideToSystem((localStamp() + L"-").c_str()))) {
         devLog("cannot make the setup folder");
         ExtractState.store(2);
         return;
     }
-    impl_->setupDir = impl_->setupFolder.path();
-    devLog(impl_->setupDir.c_str());
+    impl_->setupDir = systemToWide(impl_->setupFolder.path().c_str());
+    devLogW(impl_->setupDir.c_str());
     impl_->extractThread = startExtractThread(impl_->setupDir, &impl_->extractStop);
 }
 
@@ -450,7 +459,8 @@ bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& 
     // being copied, whatever its size.
     const size_t slash = file.find_last_of(L'\\');
     if (!guard.valid() || slash == std::wstring::npos ||
-        !d.setupFolder.create(wideToSystem(file.substr(0, slash + 1).c_str()), localStamp() + "-")) {
+        !d.setupFolder.create(wideToSystem(file.substr(0, slash + 1).c_str()),
+                              wideToSystem((localStamp() + L"-").c_str()))) {
         devLog("cannot make the setup folder");
         return false;
     }
@@ -461,8 +471,8 @@ bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& 
     }
     d.setupGuard = std::move(guard);
     d.setupHome = file;
-    d.setupDir = d.setupFolder.path();
-    devLog(d.setupDir.c_str());
+    d.setupDir = systemToWide(d.setupFolder.path().c_str());
+    devLogW(d.setupDir.c_str());
     return true;
 }
 

@@ -50,20 +50,23 @@ public:
     // "/verysilent" wins over the configuration file.
     void setSilentInstall(bool silent);
 
-    std::string getInstallPath() const;
-    std::string getDefaultInstallPath() const;
+    // Paths are wide from where they come in (the command line, the
+    // system's calls, the path box, the registry) to where they go out: a
+    // folder may hold characters that the system's code page lacks.
+    std::wstring getInstallPath() const;
+    std::wstring getDefaultInstallPath() const;
     // The option page's choice.
-    void setInstallPath(const char* path);
+    void setInstallPath(const std::wstring& path);
     // "/path": both paths, nothing appended.
-    void setCommandLinePath(const char* path);
+    void setCommandLinePath(const std::wstring& path);
 
     // A fresh folder under %TEMP%\Tavi_Temp\, ending with a backslash.
-    static bool makeTempDir(std::string& out);
+    static bool makeTempDir(std::wstring& out);
 
     // The folder that holds "setup.exe", ending with a backslash: set by the
     // embedded extraction or by the download.
-    std::string setupDir() const;
-    void setSetupDir(const std::string& dir);
+    std::wstring setupDir() const;
+    void setSetupDir(const std::wstring& dir);
     // The window of a parent installer ("-notify_wnd"), or null.
     HWND parentNotifyWindow() const;
     void setParentNotifyWindow(HWND window);

@@ -7,12 +7,11 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <string>
 
-double getFreeSpaceGB(const char* root)
+double getFreeSpaceGB(const wchar_t* root)
 {
     ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExA(root, &available, nullptr, nullptr)) {
+    if (!GetDiskFreeSpaceExW(root, &available, nullptr, nullptr)) {
         char line[96];
         snprintf(line, sizeof line, "获取磁盘大小失败，ErrorCode：%lu\r\n", GetLastError());
         devLog(line);
@@ -21,14 +20,14 @@ double getFreeSpaceGB(const char* root)
     double gb = roundedGigabytes(available.QuadPart);
     char number[64];
     snprintf(number, sizeof number, "%.2f", gb);
-    devLog((std::string("磁盘空间：") + (root ? root : "") + " " + number).c_str());
+    devLogW((shownText("磁盘空间：") + (root ? root : L"") + L" " + utf8ToWide(number)).c_str());
     return gb;
 }
 
-bool isFixedDrive(char letter)
+bool isFixedDrive(wchar_t letter)
 {
-    char root[] = {letter, ':', '\\', '\0'};
-    return GetDriveTypeA(root) == DRIVE_FIXED;
+    const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 namespace {
@@ -37,9 +36,9 @@ HWND browserEdit = nullptr; // the browser's edit box; one modal browser at a ti
 
 BOOL CALLBACK findEdit(HWND child, LPARAM)
 {
-    char cls[16] = {};
-    GetClassNameA(child, cls, sizeof cls);
-    if (lstrcmpiA(cls, "Edit") == 0) {
+    wchar_t cls[16] = {};
+    GetClassNameW(child, cls, 16);
+    if (lstrcmpiW(cls, L"Edit") == 0) {
         browserEdit = child;
         return FALSE;
     }
@@ -52,22 +51,20 @@ int CALLBACK browseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM)
         browserEdit = nullptr;
         EnumChildWindows(dialog, findEdit, 0);
     } else if (msg == BFFM_SELCHANGED) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path) && browserEdit)
-            SetWindowTextA(browserEdit, path);
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path) && browserEdit)
+            SetWindowTextW(browserEdit, path);
     }
     return 0;
 }
 
 } // namespace
 
-bool browseForFolder(HWND owner, char path[MAX_PATH])
+bool browseForFolder(HWND owner, std::wstring& path)
 {
     IMalloc* allocator = nullptr;
     if (FAILED(SHGetMalloc(&allocator)) || !allocator)
         return false;
-    // The dialog's own text is shown wide; the chosen folder stays a path
-    // in the system's code page.
     const std::wstring title = shownText("选择文件夹:");
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW info{};
@@ -78,7 +75,12 @@ bool browseForFolder(HWND owner, char path[MAX_PATH])
     info.lpfn = browseCallback;
     bool chosen = false;
     if (LPITEMIDLIST item = SHBrowseForFolderW(&info)) {
-        chosen = SHGetPathFromIDListA(item, path) != FALSE;
+        wchar_t folder[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(item, folder)) {
+            folder[MAX_PATH - 1] = L'\0';
+            path = folder;
+            chosen = true;
+        }
         allocator->Free(item);
     }
     allocator->Release();

@@ -77,7 +77,7 @@ DWORD WINAPI extractThreadProc(LPVOID param)
 
 } // namespace
 
-bool extractResource(const char* name, const char* folder, KernelHandle& guard, const std::atomic<bool>* stop)
+bool extractResource(const char* name, const wchar_t* folder, KernelHandle& guard, const std::atomic<bool>* stop)
 {
     if (!folder || !name)
         return false;
@@ -88,32 +88,33 @@ bool extractResource(const char* name, const char* folder, KernelHandle& guard, 
     if (!data || size == 0)
         return false;
 
-    const std::string path = std::string(folder) + name;
+    // The resource names are ASCII.
+    const std::wstring path = std::wstring(folder) + std::wstring(name, name + strlen(name));
     {
-        KernelHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        KernelHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
         if (!out.valid())
             return false;
         if (!writeAll(out.get(), data, size, stop)) {
             out.reset();
-            DeleteFileA(path.c_str());
+            DeleteFileW(path.c_str());
             return false;
         }
     }
     // Reading stays shared (starting the program needs it); writing, renaming
     // and deleting are refused to everyone while the guard is open.
-    KernelHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held.valid() || !sameBytes(held.get(), data, size, stop)) {
         held.reset();
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
         return false;
     }
     guard = std::move(held);
     return true;
 }
 
-KernelHandle startExtractThread(const std::string& folder, const std::atomic<bool>* stop)
+KernelHandle startExtractThread(const std::wstring& folder, const std::atomic<bool>* stop)
 {
     auto request = std::make_unique<ExtractRequest>(ExtractRequest{kSetupResource, folder, stop});
     KernelHandle thread(CreateThread(nullptr, 0, extractThreadProc, request.get(), 0, nullptr));

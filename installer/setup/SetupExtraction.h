@@ -12,8 +12,8 @@
 extern std::atomic<int> ExtractState;
 
 struct ExtractRequest {
-    std::string name;
-    std::string folder; // ends with a backslash
+    std::string name;    // the resource's name, also the file's
+    std::wstring folder; // ends with a backslash
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -24,14 +24,14 @@ struct ExtractRequest {
 // it until the guard is closed. A missing or empty resource is a failure,
 // and a partial file is removed. A stop flag that turns true ends the
 // writing (or the check) at the next chunk as a failure.
-bool extractResource(const char* name, const char* folder, KernelHandle& guard,
+bool extractResource(const char* name, const wchar_t* folder, KernelHandle& guard,
                      const std::atomic<bool>* stop = nullptr);
 
 // Starts one thread that extracts "SETUP.EXE" into folder and sets
 // ExtractState at its end. The thread reads stop (which must outlive it)
 // until it ends; the caller waits for the returned thread. No thread
 // started: ExtractState is 2 and nothing is returned.
-KernelHandle startExtractThread(const std::string& folder, const std::atomic<bool>* stop = nullptr);
+KernelHandle startExtractThread(const std::wstring& folder, const std::atomic<bool>* stop = nullptr);
 
 // The guard of the last successful extraction, handed over once (empty
 // before ExtractState is 1).

@@ -1,10 +1,10 @@
 #include "installer/setup/SpreaderCode.h"
 
-std::vector<std::string> splitString(const char* text)
+std::vector<std::wstring> splitString(const wchar_t* text)
 {
-    std::vector<std::string> parts(1);
-    for (const char* c = text ? text : ""; *c; ++c) {
-        if (*c == '.')
+    std::vector<std::wstring> parts(1);
+    for (const wchar_t* c = text ? text : L""; *c; ++c) {
+        if (*c == L'.')
             parts.emplace_back();
         else
             parts.back() += *c;
@@ -12,26 +12,23 @@ std::vector<std::string> splitString(const char* text)
     return parts;
 }
 
-const char* fileNamePart(const char* path, LeadBytePredicate isLeadByte)
+const wchar_t* fileNamePart(const wchar_t* path)
 {
-    const char* name = path;
-    for (const char* c = path; *c; ++c) {
-        if (isLeadByte && isLeadByte(static_cast<unsigned char>(*c)) && c[1])
-            ++c; // skip the trail byte
-        else if (*c == '\\' || *c == '/')
+    const wchar_t* name = path;
+    for (const wchar_t* c = path; *c; ++c)
+        if (*c == L'\\' || *c == L'/')
             name = c + 1;
-    }
     return name;
 }
 
-bool spreaderFromFileName(const char* modulePath, std::string& code, LeadBytePredicate isLeadByte)
+bool spreaderFromFileName(const wchar_t* modulePath, std::wstring& code)
 {
     if (!modulePath)
         return false;
-    std::vector<std::string> parts = splitString(fileNamePart(modulePath, isLeadByte));
+    std::vector<std::wstring> parts = splitString(fileNamePart(modulePath));
     if (parts.size() < 4)
         return false;
-    if (parts[parts.size() - 2].compare(0, 2, "dl") != 0)
+    if (parts[parts.size() - 2].compare(0, 2, L"dl") != 0)
         return false;
     code = parts[parts.size() - 3];
     return true;

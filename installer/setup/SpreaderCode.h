@@ -1,19 +1,16 @@
 // The spreader code in the installer's file name: name.code.dlN.exe gives
-// code. Free of Windows.
+// code. Free of Windows; the path is wide, as the system gives it.
 #pragma once
-
-#include "platform/LeadByte.h"
 
 #include <string>
 #include <vector>
 
 // Splits at every '.'; empty parts count.
-std::vector<std::string> splitString(const char* text);
+std::vector<std::wstring> splitString(const wchar_t* text);
 
-// The part of path after its last '\' or '/' (all of it without either). A
-// double-byte character whose trail byte is 0x5C is no separator.
-const char* fileNamePart(const char* path, LeadBytePredicate isLeadByte = nullptr);
+// The part of path after its last '\' or '/' (all of it without either).
+const wchar_t* fileNamePart(const wchar_t* path);
 
 // The file name of modulePath must have at least four dot-separated parts,
 // the second-to-last beginning with "dl"; the third-to-last is the code.
-bool spreaderFromFileName(const char* modulePath, std::string& code, LeadBytePredicate isLeadByte = nullptr);
+bool spreaderFromFileName(const wchar_t* modulePath, std::wstring& code);

@@ -3,7 +3,6 @@
 #include "handles/KernelHandle.h"
 #include "installer/process/RunEnd.h"
 #include "installer/setup/InstallManager.h"
-#include "platform/TextConversion.h"
 #include "toolkit/Event.h"
 
 #include "toolkit/TaviActionListener.h"
@@ -12,12 +11,12 @@
 
 #include <cstring>
 
-std::string gameProgramPath(const std::string& installPath)
+std::wstring gameProgramPath(const std::wstring& installPath)
 {
-    std::string path = installPath;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
-        path += '\\';
-    return path + "Trolen.exe";
+    std::wstring path = installPath;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path += L'\\';
+    return path + L"Trolen.exe";
 }
 
 class FinishPage::Impl : public TaviActionListener, public EventListener {
@@ -43,10 +42,8 @@ void FinishPage::Impl::initUI()
 
 void FinishPage::Impl::startGame()
 {
-    // The install path is the system's code page text; the game gets it wide.
-    const std::string folderText = InstallManager::instance().getInstallPath();
-    const std::wstring folder = systemToWide(folderText.c_str());
-    const std::wstring program = systemToWide(gameProgramPath(folderText).c_str());
+    const std::wstring folder = InstallManager::instance().getInstallPath();
+    const std::wstring program = gameProgramPath(folder);
     // The program is named apart from the command line, so that a folder
     // with blanks can never start another program on the way.
     std::wstring line = L"\"" + program + L"\"";

@@ -25,4 +25,4 @@ private:
 };
 
 // The game's program under the install path, with one backslash between.
-std::string gameProgramPath(const std::string& installPath);
+std::wstring gameProgramPath(const std::wstring& installPath);

@@ -5,7 +5,6 @@
 #include "installer/wizard/DoubleText.h"
 #include "installer/wizard/OptionSwitches.h"
 #include "installer/wizard/TypedFolder.h"
-#include "platform/LeadByte.h"
 #include "platform/TextConversion.h"
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviCheckBox.h"
@@ -51,6 +50,12 @@ public:
     void addOptionParams();
     void addMergeTasks();
     void resetCheckBoxes();
+    // The configuration's folder name, code page 936 text read in the
+    // thread's code page (the entry has set it).
+    static std::wstring installFolder()
+    {
+        return ansiToWide(InstallManager::instance().getConfig().installFolder.c_str());
+    }
     void setLabel(TaviTextField* field, const std::string& text)
     {
         field->setText(text.c_str(), false, false);
@@ -79,12 +84,10 @@ void OptionPage::Impl::initUI()
 {
     InstallManager& manager = InstallManager::instance();
     const IMConfig& config = manager.getConfig();
-    const std::string installPath = manager.getInstallPath();
-    // The box reads its text back in the system's code page; it gets it so.
-    const std::wstring wide = systemToWide(installPath.c_str());
+    const std::wstring installPath = manager.getInstallPath();
 
     warningLabel = label("warnings", 131, 169, 300, kRed);
-    pathBox = new TaviTextBox(page, wide.c_str());
+    pathBox = new TaviTextBox(page, installPath.c_str());
     browseButton = button(449, 187, "浏览");
     previousButton = button(473, 420, "上一步");
     nextButton = button(563, 420, "下一步");
@@ -92,7 +95,7 @@ void OptionPage::Impl::initUI()
     neededSpaceLabel = label(("所需磁盘空间：" + streamDouble(config.neededSpace) + " MB").c_str(), pathBox->x(),
                              rowY, 160, kGrey);
     freeSpaceLabel = label(kFreeSpace, neededSpaceLabel->x() + 170, rowY, 140, kGrey);
-    const std::string root = installPath.empty() ? std::string() : installPath.substr(0, 1) + ":";
+    const std::wstring root = installPath.empty() ? std::wstring() : installPath.substr(0, 1) + L":";
     setLabel(freeSpaceLabel, kFreeSpace + streamDouble(getFreeSpaceGB(root.c_str())) + " GB");
 
     nextButton->setActionCommand("btnNext", listener);
@@ -128,13 +131,12 @@ void OptionPage::Impl::actionPerformed(const char* command)
 {
     if (!command || std::strcmp(command, "btnBrowse") != 0)
         return;
-    char chosen[MAX_PATH] = {};
+    std::wstring chosen;
     TaviGUISPWnd* host = dynamic_cast<TaviGUISPWnd*>(page->root()->provider());
-    if (!browseForFolder(host ? host->handle() : nullptr, chosen) || chosen[0] == '\0')
+    if (!browseForFolder(host ? host->handle() : nullptr, chosen) || chosen.empty())
         return;
-    chosen[MAX_PATH - 1] = '\0';
     InstallManager& manager = InstallManager::instance();
-    manager.setInstallPath(installPathFromBrowsed(chosen, manager.getConfig().installFolder).c_str());
+    manager.setInstallPath(installPathFromBrowsed(chosen, installFolder()));
     // The edit reports the change, and the edit check runs on the new text.
     pathBox->setText(manager.getInstallPath().c_str());
 }
@@ -143,18 +145,18 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
 {
     if (!pathBox || code != EN_CHANGE || !control || control != pathBox->editWindow())
         return;
-    const std::string text = pathBox->text();
+    const std::wstring text = pathBox->text();
     if (text.empty())
         return;
-    const TypedFolder folder = parseTypedFolder(text, isSystemLeadByte);
-    if (folder.forbiddenCharacter || !folder.onDrive || folder.root.empty() || _access(folder.root.c_str(), 0) != 0) {
+    const TypedFolder folder = parseTypedFolder(text);
+    if (folder.forbiddenCharacter || !folder.onDrive || folder.root.empty() || _waccess(folder.root.c_str(), 0) != 0) {
         warn(kInvalidFolder);
         page->impl().invalidate();
         return;
     }
     InstallManager& manager = InstallManager::instance();
     const IMConfig& config = manager.getConfig();
-    manager.setInstallPath(folder.appendInstallFolder ? (text + "\\" + config.installFolder).c_str() : text.c_str());
+    manager.setInstallPath(folder.appendInstallFolder ? text + L"\\" + installFolder() : text);
 
     const double free = getFreeSpaceGB(folder.root.c_str());
     if (config.neededSpace > free * 1024) {

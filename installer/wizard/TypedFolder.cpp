@@ -1,25 +1,21 @@
 #include "installer/wizard/TypedFolder.h"
 
-#include <cstring>
+#include <cwchar>
 
-TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadByte)
+TypedFolder parseTypedFolder(const std::wstring& text)
 {
     TypedFolder folder;
     int backslash = -1, slash = -1;
     bool laterColon = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isLeadByte && isLeadByte(c) && i + 1 < text.size()) {
-            ++i; // the trail byte is part of the character
-            continue;
-        }
-        if (c != '\0' && std::strchr("/*?<>|\"", c))
+        const wchar_t c = text[i];
+        if (c != L'\0' && std::wcschr(L"/*?<>|\"", c))
             folder.forbiddenCharacter = true;
-        if (c == '\\' && backslash < 0)
+        if (c == L'\\' && backslash < 0)
             backslash = static_cast<int>(i);
-        if (c == '/' && slash < 0)
+        if (c == L'/' && slash < 0)
             slash = static_cast<int>(i);
-        if (c == ':' && i != 1)
+        if (c == L':' && i != 1)
             laterColon = true;
     }
     folder.separator = backslash >= 0 ? backslash : slash;
@@ -28,19 +24,19 @@ TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadBy
     if (folder.separator >= 0)
         folder.root = text.substr(0, static_cast<size_t>(folder.separator) + 1);
     folder.appendInstallFolder = folder.separator == 1;
-    const unsigned char drive = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-    folder.onDrive = letter && text.size() >= 2 && text[1] == ':' && (text.size() == 2 || text[2] == '\\') &&
+    const wchar_t drive = text.empty() ? L'\0' : text[0];
+    const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+    folder.onDrive = letter && text.size() >= 2 && text[1] == L':' && (text.size() == 2 || text[2] == L'\\') &&
                      !laterColon;
     return folder;
 }
 
-std::string installPathFromBrowsed(const std::string& chosen, const std::string& installFolder)
+std::wstring installPathFromBrowsed(const std::wstring& chosen, const std::wstring& installFolder)
 {
     if (chosen.empty())
-        return "";
-    std::string folder = chosen;
+        return L"";
+    std::wstring folder = chosen;
     if (folder.size() == 3)
         folder.erase(2);
-    return folder + "\\" + installFolder;
+    return folder + L"\\" + installFolder;
 }

@@ -1,10 +1,7 @@
 // How the option page reads a folder typed into its path box, free of
-// Windows. The text is in the ANSI code page: the second byte of a
-// double-byte character is never taken for a separator or a forbidden
-// character.
+// Windows. The text is wide, as the box holds it: every character is one
+// unit here, so none is ever taken apart into a separator.
 #pragma once
-
-#include "platform/LeadByte.h"
 
 #include <string>
 
@@ -13,11 +10,11 @@ struct TypedFolder {
     // would end the path's quoting on a command line.
     bool forbiddenCharacter = false;
     // Index of the first backslash, else of the first slash, else -1; 1 for
-    // any text of exactly two bytes (a drive such as D:).
+    // any text of exactly two characters (a drive such as D:).
     int separator = -1;
     // The text up to and including the separator, which must exist; empty
     // without a separator.
-    std::string root;
+    std::wstring root;
     // A bare drive (separator 1): the install folder goes below it.
     bool appendInstallFolder = false;
     // A folder on a drive: a letter and a colon, then nothing or a
@@ -27,9 +24,9 @@ struct TypedFolder {
     bool onDrive = false;
 };
 
-TypedFolder parseTypedFolder(const std::string& text, LeadBytePredicate isLeadByte);
+TypedFolder parseTypedFolder(const std::wstring& text);
 
 // The install path for a folder picked in the folder browser: a drive root
 // such as D:\ loses its backslash, then the install folder goes below it.
 // Empty when nothing was picked.
-std::string installPathFromBrowsed(const std::string& chosen, const std::string& installFolder);
+std::wstring installPathFromBrowsed(const std::wstring& chosen, const std::wstring& installFolder);

@@ -71,9 +71,20 @@ std::string tool(const char* name, const char* folder = "installer")
     return winPath(requiredEnvironment("ONDREL_BINARY_DIR").c_str()) + "\\tests\\" + folder + "\\" + name;
 }
 
-bool readFile(const std::string& path, std::string& out)
+// The installer's paths are wide; this test's own are the system's narrow text.
+std::wstring wide(const std::string& path)
 {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return systemToWide(path.c_str());
+}
+
+std::string narrow(const std::wstring& path)
+{
+    return wideToSystem(path.c_str());
+}
+
+bool readFile(const std::wstring& path, std::string& out)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return false;
     out.clear();
@@ -85,7 +96,12 @@ bool readFile(const std::string& path, std::string& out)
     return true;
 }
 
-Lines readLines(const std::string& path)
+bool readFile(const std::string& path, std::string& out)
+{
+    return readFile(wide(path), out);
+}
+
+Lines readLines(const std::wstring& path)
 {
     std::string text;
     Lines lines;
@@ -95,6 +111,11 @@ Lines readLines(const std::string& path)
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(text.substr(start, nl - start));
     return lines;
+}
+
+Lines readLines(const std::string& path)
+{
+    return readLines(wide(path));
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
@@ -160,8 +181,9 @@ testing::Environment* const scratchFolders = testing::AddGlobalTestEnvironment(n
 
 std::string freshFolder()
 {
-    std::string stamp;
-    EXPECT_TRUE(InstallManager::makeTempDir(stamp));
+    std::wstring wideStamp;
+    EXPECT_TRUE(InstallManager::makeTempDir(wideStamp));
+    const std::string stamp = narrow(wideStamp);
     // Two calls within one millisecond give one folder, also in two test
     // programs: keep them apart.
     const std::string dir =
@@ -240,11 +262,11 @@ TEST(SetupExtraction, WritesTheSetupProgramAndGuardsIt)
     ASSERT_TRUE(im.getConfig().installerInRes);
     ExtractState = 0;
     im.prepareEmbeddedSetup();
-    ScratchFolders::shared.push_back(im.setupDir());
+    ScratchFolders::shared.push_back(narrow(im.setupDir()));
     ASSERT_TRUE(waitForExtraction(30000));
     ASSERT_EQ(ExtractState.load(), 1);
 
-    const std::string written = im.setupDir() + "SETUP.EXE";
+    const std::string written = narrow(im.setupDir()) + "SETUP.EXE";
     std::string got, original;
     ASSERT_TRUE(readFile(written, got));
     ASSERT_TRUE(readFile(tool("fake_setup.exe"), original));
@@ -274,14 +296,14 @@ TEST(SetupExtraction, FailsIntoAMissingFolder)
 {
     const std::string folder = freshFolder() + "missing\\";
     ExtractState = 0;
-    startExtractThread(folder);
+    startExtractThread(wide(folder));
     ASSERT_TRUE(waitForExtraction(30000));
     EXPECT_EQ(ExtractState.load(), 2);
     EXPECT_FALSE(exists(folder + "SETUP.EXE"));
     EXPECT_FALSE(takeExtractedSetupGuard().valid());
 
     KernelHandle guard;
-    EXPECT_FALSE(extractResource("NO.SUCH.EXE", freshFolder().c_str(), guard));
+    EXPECT_FALSE(extractResource("NO.SUCH.EXE", wide(freshFolder()).c_str(), guard));
 }
 
 // Stopped, the writing ends at its next chunk and removes what it wrote; the
@@ -291,12 +313,12 @@ TEST(SetupExtraction, AStoppedExtractionLeavesNothing)
     const std::string folder = freshFolder();
     std::atomic<bool> stop{true};
     KernelHandle guard;
-    EXPECT_FALSE(extractResource("SETUP.EXE", folder.c_str(), guard, &stop));
+    EXPECT_FALSE(extractResource("SETUP.EXE", wide(folder).c_str(), guard, &stop));
     EXPECT_FALSE(guard.valid());
     EXPECT_FALSE(exists(folder + "SETUP.EXE"));
 
     ExtractState = 0;
-    KernelHandle thread = startExtractThread(folder, &stop);
+    KernelHandle thread = startExtractThread(wide(folder), &stop);
     ASSERT_TRUE(thread.valid());
     EXPECT_EQ(WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
     EXPECT_EQ(ExtractState.load(), 2);
@@ -392,14 +414,14 @@ protected:
     {
         dir_ = freshFolder();
         ASSERT_TRUE(CopyFileA(tool("fake_setup.exe").c_str(), (dir_ + "setup.exe").c_str(), FALSE));
-        im_.setSetupDir(dir_);
+        im_.setSetupDir(wide(dir_));
         im_.setExtraSetupParams("-fake_exit 0");
         pathA_ = dir_ + "game A";
         // Its last character's trail byte in code page 936 is 0x5C.
         pathB_ = dir_ + "game 奬";
-        im_.setCommandLinePath(pathA_.c_str());
-        im_.setInstallPath(pathB_.c_str());
-        RegDeleteKeyA(HKEY_CURRENT_USER, kInstallPathKey);
+        im_.setCommandLinePath(wide(pathA_));
+        im_.setInstallPath(wide(pathB_));
+        RegDeleteKeyW(HKEY_CURRENT_USER, kInstallPathKey);
 
         WNDCLASSA wc{};
         wc.lpfnWndProc = notifyProc;
@@ -419,23 +441,25 @@ protected:
         DestroyWindow(window_);
         im_.setSilentInstall(false);
     }
-    // The registry value, checked to be REG_SZ with its terminating zero.
-    std::string stored()
+    // The registry value read wide, checked to be REG_SZ with its
+    // terminating zero.
+    std::wstring storedWide()
     {
         RegistryKey key;
-        std::string value = "(none)";
+        std::wstring value = L"(none)";
         if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
             return value;
         DWORD type = 0, size = 0;
         HKEY raw = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kInstallPathKey, 0, KEY_READ, &raw) == ERROR_SUCCESS) {
-            RegQueryValueExA(raw, kInstallPathValue, nullptr, &type, nullptr, &size);
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallPathKey, 0, KEY_READ, &raw) == ERROR_SUCCESS) {
+            RegQueryValueExW(raw, kInstallPathValue, nullptr, &type, nullptr, &size);
             RegCloseKey(raw);
         }
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(size, value.size() + 1);
+        EXPECT_EQ(size, (value.size() + 1) * sizeof(wchar_t));
         return value;
     }
+    std::string stored() { return narrow(storedWide()); }
     static std::string data(const std::string& path) { return path + "\\Trolen_Data\\StreamingAssets\\"; }
 
     InstallManager& im_ = InstallManager::instance();
@@ -467,7 +491,7 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     }
     EXPECT_FALSE(exists(pathB_));
     EXPECT_EQ(stored(), pathA_);
-    EXPECT_EQ(im_.getInstallPath(), pathA_); // where the finish page finds the game
+    EXPECT_EQ(narrow(im_.getInstallPath()), pathA_); // where the finish page finds the game
 
     Lines args = readLines(pathA_ + "\\fake_setup_args.txt");
     ASSERT_GE(args.size(), 11u);
@@ -485,7 +509,7 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(Lines(args.end() - 2, args.end()), (Lines{"-fake_exit", "0"}));
 
     // Custom: the chosen path B, where a longer channel file is replaced.
-    im_.setInstallPath(pathB_.c_str());
+    im_.setInstallPath(wide(pathB_));
     ASSERT_EQ(SHCreateDirectoryExA(nullptr, data(pathB_).c_str(), nullptr), ERROR_SUCCESS);
     writeFile(data(pathB_) + "channel.txt", "an older and longer channel");
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_CUSTOM));
@@ -496,20 +520,43 @@ TEST_F(SetupRun, SuccessCompletesInTheFolderTheSetupWasGiven)
     EXPECT_EQ(unexpected.boxes, 0);
 }
 
+// A folder that the system's code page cannot hold (Korean under 936): the
+// setup is told it, and the channel file, the registry value and the path
+// the finish page uses are that folder, not one with "?" in its name.
+TEST_F(SetupRun, AFolderOutsideTheCodePageIsTheOneEverywhere)
+{
+    BoxCloser unexpected;
+    const std::wstring folder = wide(dir_) + L"\uAC8C\uC784 \uACBD\uB85C";
+    ASSERT_EQ(wideToSystem(folder.c_str()).find('?') == std::string::npos, false) << "not outside the code page";
+    im_.setCommandLinePath(folder);
+    ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
+    ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
+    Lines args = readLines(folder + L"\\fake_setup_args.txt");
+    const auto given = std::find(args.begin(), args.end(), "-installPath");
+    ASSERT_TRUE(given != args.end() && given + 1 != args.end());
+    EXPECT_EQ(*(given + 1), wideToUtf8(folder.c_str()));
+    std::string channel;
+    ASSERT_TRUE(readFile(folder + L"\\Trolen_Data\\StreamingAssets\\channel.txt", channel));
+    EXPECT_EQ(channel, "7k7k-1001");
+    EXPECT_TRUE(storedWide() == folder);
+    EXPECT_TRUE(im_.getInstallPath() == folder);
+    EXPECT_EQ(unexpected.boxes, 0);
+}
+
 TEST_F(SetupRun, EmbeddedSetupIsExtractedAndRunToCompletion)
 {
     BoxCloser unexpected;
     ExtractState = 0;
     im_.prepareEmbeddedSetup();
-    ScratchFolders::shared.push_back(im_.setupDir());
+    ScratchFolders::shared.push_back(narrow(im_.setupDir()));
     ASSERT_TRUE(waitForExtraction(30000));
     ASSERT_EQ(ExtractState.load(), 1);
     ASSERT_TRUE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
     ASSERT_TRUE(pumpUntil([&] { return completions_.count == 1; }, 30000));
     EXPECT_TRUE(exists(data(pathA_) + "channel.txt"));
     // Once the setup program has ended, nothing of its folder stays.
-    EXPECT_FALSE(exists(im_.setupDir() + "SETUP.EXE"));
-    EXPECT_FALSE(exists(im_.setupDir()));
+    EXPECT_FALSE(exists(narrow(im_.setupDir()) + "SETUP.EXE"));
+    EXPECT_FALSE(exists(narrow(im_.setupDir())));
     EXPECT_EQ(unexpected.boxes, 0);
 }
 
@@ -582,7 +629,7 @@ TEST_F(SetupRun, SilentSuccessQuitsWith0)
 
 TEST_F(SetupRun, MissingProgramIsNotStarted)
 {
-    im_.setSetupDir(dir_ + "nothing here\\");
+    im_.setSetupDir(wide(dir_ + "nothing here\\"));
     const size_t timers = TimerRegistry::size();
     EXPECT_FALSE(im_.runSetup(title_.c_str(), MODE_ONE_KEY));
     EXPECT_EQ(TimerRegistry::size(), timers);

@@ -12,6 +12,7 @@
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/OptionPage.h"
 #include "installer/wizard/WelcomePage.h"
+#include "platform/TextConversion.h"
 #include "toolkit/GdiHolders.h"
 #include "toolkit/GdiplusHolders.h"
 #include "toolkit/Panel.h"
@@ -345,6 +346,10 @@ protected:
     }
     // As if typed: the edit reports the change to the frame at once.
     void type(const char* text) { SetWindowTextA(edit, text); }
+    void type(const wchar_t* text) { SetWindowTextW(edit, text); }
+    // The page's paths are wide; the table's are the system's narrow text.
+    static std::string narrow(const std::wstring& text) { return wideToSystem(text.c_str()); }
+    std::string installPath() const { return narrow(InstallManager::instance().getInstallPath()); }
     std::string warning() const
     {
         TaviTextField* w = wizard->option->warningLabel();
@@ -359,7 +364,7 @@ TEST_F(OptionPageTest, LayoutLabelsAndCheckBoxes)
         GTEST_SKIP();
     OptionPage* page = wizard->option;
     EXPECT_TRUE(IsWindowVisible(edit));
-    EXPECT_EQ(page->pathBox()->text(), InstallManager::instance().getInstallPath());
+    EXPECT_TRUE(page->pathBox()->text() == InstallManager::instance().getInstallPath());
     EXPECT_EQ(page->neededSpaceLabel()->text(), "所需磁盘空间：1000 MB");
     const std::string free = page->freeSpaceLabel()->text();
     EXPECT_EQ(free.rfind("可用磁盘空间：", 0), 0u);
@@ -428,10 +433,10 @@ TEST_F(OptionPageTest, EditCheckTable)
     };
     for (const Case& c : cases) {
         type("C:\\start");
-        ASSERT_EQ(manager.getInstallPath(), "C:\\start");
+        ASSERT_EQ(installPath(), "C:\\start");
         type(c.text);
-        EXPECT_EQ(wizard->option->pathBox()->text(), c.text) << "the box keeps what was typed";
-        EXPECT_EQ(manager.getInstallPath(), c.installPath ? c.installPath : "C:\\start") << c.text;
+        EXPECT_EQ(narrow(wizard->option->pathBox()->text()), c.text) << "the box keeps what was typed";
+        EXPECT_EQ(installPath(), c.installPath ? c.installPath : "C:\\start") << c.text;
         EXPECT_EQ(warning(), c.valid ? "" : invalid) << c.text;
         EXPECT_EQ(wizard->option->nextButton()->state(), c.valid ? ButtonNormal : ButtonDisabled) << c.text;
         if (std::strcmp(c.text, "C:x") == 0)
@@ -439,13 +444,23 @@ TEST_F(OptionPageTest, EditCheckTable)
     }
     SetCurrentDirectoryA(cwd);
 
+    // Characters that the system's code page lacks (Korean under 936) are
+    // a folder as any other; the drive that must exist is C:.
+    type(L"C:\\\uACBD\uB85C");
+    EXPECT_TRUE(manager.getInstallPath() == L"C:\\\uACBD\uB85C");
+    EXPECT_EQ(warning(), "");
+    EXPECT_EQ(wizard->option->nextButton()->state(), ButtonNormal);
+    type(L"C:\\\uACBD\uB85C?");
+    EXPECT_TRUE(manager.getInstallPath() == L"C:\\\uACBD\uB85C");
+    EXPECT_EQ(warning(), invalid);
+
     // An empty box changes nothing, not even the button.
     type("C:\\start");
     type("C:x");
     type("");
     EXPECT_EQ(wizard->option->nextButton()->state(), ButtonDisabled);
     EXPECT_EQ(warning(), invalid);
-    EXPECT_EQ(manager.getInstallPath(), "C:\\start");
+    EXPECT_EQ(installPath(), "C:\\start");
     // After a valid edit the free space ends in "GB" without the blank.
     type("C:\\");
     const std::string free = wizard->option->freeSpaceLabel()->text();
@@ -457,7 +472,7 @@ TEST_F(OptionPageTest, EditCheckTable)
     SendMessageA(edit, EM_SETSEL, 0, -1);
     for (char ch : std::string("C:"))
         PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(ch), 0);
-    ASSERT_TRUE(pumpUntil([&] { return manager.getInstallPath() == "C:\\vormelplay"; }));
+    ASSERT_TRUE(pumpUntil([&] { return manager.getInstallPath() == L"C:\\vormelplay"; }));
 }
 
 TEST_F(OptionPageTest, ButtonsAndSetupSwitches)
@@ -540,7 +555,7 @@ TEST_F(OptionPageTest, CancelledFolderBrowserChangesNothing)
     if (kFullDisk)
         GTEST_SKIP();
     type("C:\\before");
-    const std::string before = InstallManager::instance().getInstallPath();
+    const std::string before = installPath();
     {
         DialogCanceller canceller;
         click(490, 200); // 浏览: the browser's own loop runs until it is cancelled
@@ -549,8 +564,8 @@ TEST_F(OptionPageTest, CancelledFolderBrowserChangesNothing)
         EXPECT_NE(canceller.box(), nullptr) << "the folder browser opened";
         EXPECT_EQ(canceller.owner(), wizard->window()) << "owned by the main window";
     }
-    EXPECT_EQ(InstallManager::instance().getInstallPath(), before);
-    EXPECT_EQ(wizard->option->pathBox()->text(), "C:\\before");
+    EXPECT_EQ(installPath(), before);
+    EXPECT_TRUE(wizard->option->pathBox()->text() == L"C:\\before");
 }
 
 TEST_F(OptionPageTest, TooLittleSpaceKeepsTheNewFolderButBlocksNext)
@@ -559,7 +574,7 @@ TEST_F(OptionPageTest, TooLittleSpaceKeepsTheNewFolderButBlocksNext)
         GTEST_SKIP();
     EXPECT_EQ(wizard->option->neededSpaceLabel()->text(), "所需磁盘空间：1e+12 MB");
     type("C:\\games");
-    EXPECT_EQ(InstallManager::instance().getInstallPath(), "C:\\games");
+    EXPECT_EQ(installPath(), "C:\\games");
     EXPECT_EQ(warning(), "可用磁盘空间不足，请重新选择其他路径");
     EXPECT_EQ(wizard->option->nextButton()->state(), ButtonDisabled);
     screenshot(wizard->window(), "options-full-disk");
@@ -717,12 +732,12 @@ protected:
         report = folder + "\\Trolen.exe.txt";
         DeleteFileA(report.c_str());
         previousPath = InstallManager::instance().getInstallPath();
-        InstallManager::instance().setInstallPath(folder.c_str());
+        InstallManager::instance().setInstallPath(systemToWide(folder.c_str()));
         pumpFor(50);
     }
     void TearDown() override
     {
-        InstallManager::instance().setInstallPath(previousPath.c_str());
+        InstallManager::instance().setInstallPath(previousPath);
         InstallManager::instance().setParentNotifyWindow(nullptr);
         DeleteFileA(report.c_str());
         DeleteFileA((folder + "\\Trolen.exe").c_str());
@@ -751,7 +766,8 @@ protected:
         }
         return -1;
     }
-    std::string folder, report, previousPath;
+    std::string folder, report;
+    std::wstring previousPath;
 };
 
 TEST_F(FinishPageTest, StartsTheGameInItsFolderAndQuitsWithZero)

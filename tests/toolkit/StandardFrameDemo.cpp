@@ -9,6 +9,7 @@
 #include "DemoSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "platform/TextConversion.h"
 #include "toolkit/Event.h"
 #include "toolkit/MessageLoop.h"
 #include "toolkit/Panel.h"
@@ -91,7 +92,7 @@ public:
             onFrame_ = onFrame;
             logLine(onFrame ? "hover frame" : "hover widget");
         }
-        const std::string text = frame_->box->text();
+        const std::string text = wideToAnsi(frame_->box->text().c_str());
         if (text != text_) {
             text_ = text;
             logLine("text " + text_);

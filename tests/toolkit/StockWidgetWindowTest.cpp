@@ -202,8 +202,8 @@ TEST(StockWidgetWindow, TextBoxPlacesOneEditInsideItsBorder)
     auto* box = new TaviTextBox(panel, L"C:\\游戏");
     EXPECT_EQ(box->parent(), panel);
     EXPECT_EQ(box->editWindow(), nullptr);
-    box->setText("lost"); // no control yet: nothing happens
-    EXPECT_EQ(box->text(), "");
+    box->setText(L"lost"); // no control yet: nothing happens
+    EXPECT_EQ(box->text(), L"");
 
     // The subtree was built first: the control comes with the host window.
     SetCursorPos(kLeft + 650, kTop + 470);
@@ -212,7 +212,7 @@ TEST(StockWidgetWindow, TextBoxPlacesOneEditInsideItsBorder)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetParent(edit), host->handle());
     EXPECT_TRUE(IsWindowVisible(edit));
-    EXPECT_EQ(box->text(), "C:\\游戏");
+    EXPECT_EQ(box->text(), L"C:\\游戏");
     auto editRect = [&] {
         RECT r;
         GetWindowRect(edit, &r);
@@ -252,13 +252,13 @@ TEST(StockWidgetWindow, TextBoxPlacesOneEditInsideItsBorder)
     EXPECT_EQ(edits, 1);
 
     // Another host window takes the tree: one control under it, the typed text kept.
-    box->setText("保留");
+    box->setText(L"保留");
     auto second = std::make_unique<TaviGUISPWnd>(nullptr, &root, false, false, false, false);
     HWND moved = box->editWindow();
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(GetParent(moved), second->handle());
     EXPECT_FALSE(IsWindow(edit));
-    EXPECT_EQ(box->text(), "保留");
+    EXPECT_EQ(box->text(), L"保留");
 
     // The first host goes; the control, a child of the second, stays.
     host.reset();
@@ -280,9 +280,11 @@ TEST(StockWidgetWindow, TextBoxTextVisibilityFocusCursorAndNotifications)
     auto* box = new TaviTextBox(panel, nullptr); // appended to a hosted tree: the control at once
     HWND edit = box->editWindow();
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(box->text(), L"");
 
-    for (const std::string& text : {std::string(300, 'a') + "z", std::string("D:\\游戏\\安装"), std::string()}) {
+    // Korean is outside the system's code page: the text stays wide.
+    for (const std::wstring& text : {std::wstring(300, L'a') + L"z", std::wstring(L"D:\\游戏\\安装"),
+                                     std::wstring(L"D:\\\uD55C\uAE00"), std::wstring()}) {
         box->setText(text.c_str());
         EXPECT_EQ(box->text(), text);
     }
@@ -290,7 +292,7 @@ TEST(StockWidgetWindow, TextBoxTextVisibilityFocusCursorAndNotifications)
     // Typing reaches the root as the edit's change notification.
     w.root.commands.clear();
     SendMessageA(edit, WM_CHAR, 'x', 1);
-    EXPECT_EQ(box->text(), "x");
+    EXPECT_EQ(box->text(), L"x");
     ASSERT_FALSE(w.root.commands.empty());
     EXPECT_EQ(w.root.commands.back(), (std::pair<int, HWND>{EN_CHANGE, edit}));
 

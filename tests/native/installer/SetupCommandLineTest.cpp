@@ -212,33 +212,33 @@ TEST(SetupCommandLine, OneKeyInstallWithoutArgumentsVerbatim)
 TEST(SpreaderCode, FromTheInstallersFileName)
 {
     struct {
-        const char* path;
+        const wchar_t* path;
         bool found;
-        const char* code;
+        const wchar_t* code;
     } cases[] = {
-        {"C:\\dl\\Ondrel.1007.dl2.exe", true, "1007"},
-        {"Ondrel.exe", false, ""},
-        {"a.b.c.dl.exe", true, "c"},
-        {"Ondrel.1007.DL2.exe", false, ""},
-        {"Ondrel..dl2.exe", true, ""},
-        {"D:/x.y/name.77.dl9.exe", true, "77"},
-        {"C:\\a.b.c.dl\\Ondrel.exe", false, ""},
-        {"x.1.d.exe", false, ""},
+        {L"C:\\dl\\Ondrel.1007.dl2.exe", true, L"1007"},
+        {L"Ondrel.exe", false, L""},
+        {L"a.b.c.dl.exe", true, L"c"},
+        {L"Ondrel.1007.DL2.exe", false, L""},
+        {L"Ondrel..dl2.exe", true, L""},
+        {L"D:/x.y/name.77.dl9.exe", true, L"77"},
+        {L"C:\\a.b.c.dl\\Ondrel.exe", false, L""},
+        {L"x.1.d.exe", false, L""},
+        // Folders and a code outside every narrow code page.
+        {L"C:\\\uD55C\uAE00\\Ondrel.7\uAE00.dl2.exe", true, L"7\uAE00"},
+        // U+FF3C (a backslash in some narrow code pages' best fit) is no separator.
+        {L"C:\\a\uFF3Cb.c.12.dl1\uFF3Cx.exe", true, L"12"},
     };
     for (const auto& c : cases) {
-        std::string code = "untouched";
-        EXPECT_EQ(spreaderFromFileName(c.path, code), c.found) << c.path;
+        std::wstring code = L"untouched";
+        EXPECT_EQ(spreaderFromFileName(c.path, code), c.found) << testing::PrintToString(std::wstring(c.path));
         if (c.found)
-            EXPECT_EQ(code, c.code) << c.path;
+            EXPECT_EQ(code, c.code) << testing::PrintToString(std::wstring(c.path));
     }
-    // In code page 936 0x8A 0x5C is one character (奬), not a backslash.
-    std::string code;
-    EXPECT_TRUE(spreaderFromFileName("C:\\\x8A\x5C\\Ondrel.7\x8A\x5C" "8.dl2.exe", code, isGbkLeadByte));
-    EXPECT_EQ(code, "7\x8A\x5C" "8");
-    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C", isGbkLeadByte), "\x8A\x5C");
-    EXPECT_STREQ(fileNamePart("D:\\\x8A\x5C\\", isGbkLeadByte), "");
-    EXPECT_EQ(splitString("a..b."), (std::vector<std::string>{"a", "", "b", ""}));
-    EXPECT_EQ(splitString(""), (std::vector<std::string>{""}));
+    EXPECT_STREQ(fileNamePart(L"D:\\\uD55C"), L"\uD55C");
+    EXPECT_STREQ(fileNamePart(L"D:\\\uD55C\\"), L"");
+    EXPECT_EQ(splitString(L"a..b."), (std::vector<std::wstring>{L"a", L"", L"b", L""}));
+    EXPECT_EQ(splitString(L""), (std::vector<std::wstring>{L""}));
 }
 
 } // namespace

@@ -73,9 +73,10 @@ TEST(DownloadReports, LeadingInteger)
 
 TEST(DownloadReports, FolderOnTheDriveOfTheDefaultPath)
 {
-    EXPECT_EQ(downloadFolderName("D:\\Games\\vormelplay"), "D:\\troleninstall");
-    EXPECT_EQ(downloadFolderName("C:"), "C:\\troleninstall");
-    EXPECT_EQ(downloadFolderName(""), "");
+    EXPECT_EQ(downloadFolderName(L"D:\\Games\\vormelplay"), L"D:\\troleninstall");
+    EXPECT_EQ(downloadFolderName(L"X:\\games\\\uACBD\uB85C"), L"X:\\troleninstall");
+    EXPECT_EQ(downloadFolderName(L"C:"), L"C:\\troleninstall");
+    EXPECT_EQ(downloadFolderName(L""), L"");
 }
 
 } // namespace

@@ -8,19 +8,13 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-bool gbkLead(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    TypedFolder f = parseTypedFolder(text, gbkLead);
+    // Two bytes a character, as the path box's text is UTF-16.
+    std::wstring text;
+    for (size_t i = 0; i + 1 < size; i += 2)
+        text += static_cast<wchar_t>(data[i] | data[i + 1] << 8);
+    TypedFolder f = parseTypedFolder(text);
     if (f.separator >= static_cast<int>(text.size()) || f.root.size() != static_cast<size_t>(f.separator + 1))
         abort();
 

@@ -67,57 +67,50 @@ TEST(DoubleText, WritesAsAStreamDoes)
         EXPECT_EQ(streamDouble(c.v), c.text) << c.v;
 }
 
-bool gbkLead(unsigned char c)
+std::string shown(const std::wstring& text)
 {
-    return c >= 0x81 && c <= 0xFE;
+    return testing::PrintToString(text);
 }
 
 TEST(TypedFolder, SeparatorRootAndForbiddenCharacters)
 {
     struct Case {
-        const char* text;
+        const wchar_t* text;
         bool forbidden;
         int separator;
-        const char* root;
+        const wchar_t* root;
         bool append;
     } cases[] = {
-        {"D:", false, 1, "D:", true},
-        {"D:\\", false, 2, "D:\\", false},
-        {"D:\\games", false, 2, "D:\\", false},
-        {"D:x", false, -1, "", false},
-        {"games", false, -1, "", false},
-        {"games\\x", false, 5, "games\\", false},
-        {"D/", true, 1, "D/", true},          // two bytes: index 1 whatever it is
-        {"a/b", true, 1, "a/", true},        // slash only without a backslash
-        {"a/b\\c", true, 3, "a/b\\", false},
-        {"D:\\a*b", true, 2, "D:\\", false},
-        {"D:\\a?", true, 2, "D:\\", false},
-        {"D:\\<a>", true, 2, "D:\\", false},
-        {"D:\\a|b", true, 2, "D:\\", false},
-        {"D:\\a\" -startGame true", true, 2, "D:\\", false},
-        {"", false, -1, "", false},
+        {L"D:", false, 1, L"D:", true},
+        {L"D:\\", false, 2, L"D:\\", false},
+        {L"D:\\games", false, 2, L"D:\\", false},
+        {L"D:x", false, -1, L"", false},
+        {L"games", false, -1, L"", false},
+        {L"games\\x", false, 5, L"games\\", false},
+        {L"D/", true, 1, L"D/", true},          // two characters: index 1 whatever it is
+        {L"a/b", true, 1, L"a/", true},        // slash only without a backslash
+        {L"a/b\\c", true, 3, L"a/b\\", false},
+        {L"D:\\a*b", true, 2, L"D:\\", false},
+        {L"D:\\a?", true, 2, L"D:\\", false},
+        {L"D:\\<a>", true, 2, L"D:\\", false},
+        {L"D:\\a|b", true, 2, L"D:\\", false},
+        {L"D:\\a\" -startGame true", true, 2, L"D:\\", false},
+        {L"", false, -1, L"", false},
+        // Characters whose code page 936 form ends in the byte of '\' or '|'
+        // (U+4E57, U+8B4C), Korean and a full-width backslash are letters of
+        // a name, never separators or forbidden.
+        {L"\u4E57\u8B4C\\x", false, 2, L"\u4E57\u8B4C\\", false},
+        {L"X:\\\uD55C\uAE00", false, 2, L"X:\\", false},
+        {L"\uD55C\uFF3C\uAE00", false, -1, L"", false},
+        {L"\uD55C\uAE00", false, 1, L"\uD55C\uAE00", true}, // two characters, as "D:"
     };
     for (const Case& c : cases) {
-        TypedFolder f = parseTypedFolder(c.text, gbkLead);
-        EXPECT_EQ(f.forbiddenCharacter, c.forbidden) << c.text;
-        EXPECT_EQ(f.separator, c.separator) << c.text;
-        EXPECT_EQ(f.root, c.root) << c.text;
-        EXPECT_EQ(f.appendInstallFolder, c.append) << c.text;
+        TypedFolder f = parseTypedFolder(c.text);
+        EXPECT_EQ(f.forbiddenCharacter, c.forbidden) << shown(c.text);
+        EXPECT_EQ(f.separator, c.separator) << shown(c.text);
+        EXPECT_EQ(f.root, c.root) << shown(c.text);
+        EXPECT_EQ(f.appendInstallFolder, c.append) << shown(c.text);
     }
-}
-
-TEST(TypedFolder, TrailBytesAreNeitherSeparatorsNorForbidden)
-{
-    // 0x905C and 0x907C are GBK characters whose second byte is '\' or '|'.
-    const std::string name = "\x90\x5C\x90\x7C";
-    TypedFolder f = parseTypedFolder(name + "\\x", gbkLead);
-    EXPECT_FALSE(f.forbiddenCharacter);
-    EXPECT_EQ(f.separator, 4);
-    EXPECT_EQ(f.root, name + "\\");
-    // Read byte by byte the same text is taken apart.
-    TypedFolder bytes = parseTypedFolder(name + "\\x", nullptr);
-    EXPECT_TRUE(bytes.forbiddenCharacter);
-    EXPECT_EQ(bytes.separator, 1);
 }
 
 TEST(TypedFolder, OnlyAFolderOnADriveIsOnADrive)
@@ -125,26 +118,28 @@ TEST(TypedFolder, OnlyAFolderOnADriveIsOnADrive)
     // Anything else would be stored as the install path, and the download
     // folder built from its first character would name no drive.
     struct Case {
-        const char* text;
+        const wchar_t* text;
         bool onDrive;
     } cases[] = {
-        {"D:", true},
-        {"d:\\", true},
-        {"C:\\Program Files\\game", true},
-        {"Z:\\\xD3\xCE\xCF\xB7", true},            // a GBK folder name
-        {"games\\x", false},                        // relative
-        {"\\games", false},                         // drive-relative
-        {"\\\\server\\share", false},               // network path
-        {"D:games", false},
-        {"1:\\games", false},
-        {"\xD3\xCE:\\x", false},                    // a double-byte first character
-        {"C:\\Program Files\\gameC:\\x", false}, // typed after the proposed folder
-        {"C:\\a:b", false},
-        {"::", false},
-        {"", false},
+        {L"D:", true},
+        {L"d:\\", true},
+        {L"C:\\Program Files\\game", true},
+        {L"Z:\\\u6E38\u620F", true},              // a Chinese folder name
+        {L"X:\\games\\\uACBD\uB85C", true},       // a Korean one
+        {L"games\\x", false},                        // relative
+        {L"\\games", false},                         // drive-relative
+        {L"\\\\server\\share", false},               // network path
+        {L"D:games", false},
+        {L"1:\\games", false},
+        {L"\u6E38:\\x", false},                     // a letter of another script
+        {L"\uFF24:\\x", false},                     // a full-width D
+        {L"C:\\Program Files\\gameC:\\x", false}, // typed after the proposed folder
+        {L"C:\\a:b", false},
+        {L"::", false},
+        {L"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseTypedFolder(c.text, gbkLead).onDrive, c.onDrive) << c.text;
+        EXPECT_EQ(parseTypedFolder(c.text).onDrive, c.onDrive) << shown(c.text);
 }
 
 TEST(OptionSwitches, TwoColumnsLeftOneLonger)
@@ -176,9 +171,11 @@ namespace {
 
 TEST(TypedFolder, BrowsedFolderGetsTheInstallFolder)
 {
-    EXPECT_EQ(installPathFromBrowsed("D:\\", "vormelplay"), "D:\\vormelplay");
-    EXPECT_EQ(installPathFromBrowsed("D:\\games", "vormelplay"), "D:\\games\\vormelplay");
-    EXPECT_EQ(installPathFromBrowsed("", "vormelplay"), "");
+    EXPECT_EQ(installPathFromBrowsed(L"D:\\", L"vormelplay"), L"D:\\vormelplay");
+    EXPECT_EQ(installPathFromBrowsed(L"D:\\games", L"vormelplay"), L"D:\\games\\vormelplay");
+    EXPECT_EQ(installPathFromBrowsed(L"X:\\\uACBD\uB85C", L"\u6211\u7684\u6E38\u620F"),
+              L"X:\\\uACBD\uB85C\\\u6211\u7684\u6E38\u620F");
+    EXPECT_EQ(installPathFromBrowsed(L"", L"vormelplay"), L"");
 }
 
 } // namespace
