@@ -21,6 +21,10 @@
 // app_driver codepage: prints the system's ANSI code page.
 // app_driver locale: prints the system's ANSI code page and the user's
 //   locale (hexadecimal), such as "936 0409".
+// app_driver regvalue: prints the installer's registry value "installPath"
+//   (read wide, UTF-8); 1 when there is none. regclear removes it.
+// app_driver settemp FOLDER: the user's TEMP and TMP in HKCU\Environment
+//   (written wide), for the processes of a wineserver started afterwards.
 // app_driver (no arguments): stands in for the program a link opens; writes
 //   its own full path (UTF-8) into that path + ".txt" and ends.
 // app_driver parent TITLE MS FILE: a window titled TITLE (shown small in a
@@ -183,8 +187,49 @@ int runParent(const std::wstring& title, DWORD ms, const std::wstring& path)
 
 } // namespace
 
+constexpr const wchar_t* kInstallKey = L"Software//tavitrolen//install";
+
+int registryCommand(const std::wstring& command, const wchar_t* value)
+{
+    HKEY key = nullptr;
+    if (command == L"settemp") {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return 1;
+        const DWORD bytes = static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t));
+        const bool ok = RegSetValueExW(key, L"TEMP", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes) ==
+                            ERROR_SUCCESS &&
+                        RegSetValueExW(key, L"TMP", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes) ==
+                            ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok ? 0 : 1;
+    }
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return command == L"regclear" ? 0 : 1;
+    int result = 0;
+    if (command == L"regclear") {
+        const LONG r = RegDeleteValueW(key, L"installPath");
+        result = r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND ? 0 : 1;
+    } else {
+        wchar_t text[4096] = {};
+        DWORD size = sizeof text - sizeof(wchar_t);
+        result = RegQueryValueExW(key, L"installPath", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
+                         ERROR_SUCCESS
+                     ? 0
+                     : 1;
+        if (result == 0)
+            printUtf8(text);
+    }
+    RegCloseKey(key);
+    return result;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc >= 2 && (std::wstring(argv[1]) == L"regvalue" || std::wstring(argv[1]) == L"regclear"))
+        return registryCommand(argv[1], nullptr);
+    if (argc == 3 && std::wstring(argv[1]) == L"settemp")
+        return registryCommand(argv[1], argv[2]);
+
     if (argc == 2 && std::wstring(argv[1]) == L"codepage") {
         std::printf("%u\n", GetACP());
         return 0;

@@ -18,7 +18,17 @@
 #   typed path: a local folder typed into the box is where the setup goes,
 #     and "完成安装" starts the game there.
 # A local path is Chinese where the system code page is 936 and Western
-# European under 1252 (a narrow path can only hold the system's characters).
+# European under 1252. A far path holds characters that the system's code
+# page lacks (Korean under 936, Chinese under 1252); it is as much a path:
+#   folder: a Chinese "installFolder" is the default folder's name (shown,
+#     given to the setup, the game's folder), and the channel files, the
+#     registry value (read wide) and the game's start are there;
+#   far path: a far "/path" reaches the setup, the channel files and the
+#     registry value unchanged, and the next run proposes it;
+#   far install path: so does a far "-installPath" passed on to the setup;
+#   far typed: so does a far folder typed into the path box;
+#   far temp: with a far temporary folder the embedded setup is extracted,
+#     installs, and its private folder is removed.
 set -uo pipefail
 if [ "${2:-}" != --capture ]; then
   artefacts=${1:?usage: codepage.sh ARTEFACT_DIR}
@@ -45,9 +55,9 @@ tag=$3
 # The run must really have the system it is about.
 got_locale=$("$run" "$apptools/app_driver.exe" locale </dev/null 2>/dev/null | tr -d '\r')
 case $tag in
-  zh) want_locale='936 0804' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' ;;
-  en) want_locale='1252 0409' game='X:\Spiele\Vörmel' typed='X:\Spiele\Wählen' ;;
-  zhen) want_locale='936 0409' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' ;;
+  zh) want_locale='936 0804' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' ;;
+  en) want_locale='1252 0409' game='X:\Spiele\Vörmel' typed='X:\Spiele\Wählen' far='游戏' ;;
+  zhen) want_locale='936 0409' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' ;;
 esac
 if [ "$got_locale" = "$want_locale" ]; then
   pass "$tag: system code page and user locale $got_locale"
@@ -208,4 +218,116 @@ custom_case() { # name, typed folder ('' types one character after the shown pat
 }
 custom_case shown_path '' "${game}2"
 custom_case typed_path "$typed" "$typed"
+settle 30
+
+# Far paths. One installer whose name carries a spreader code, with a
+# Chinese folder name and channel.
+pack_installer chan.77.dl2 "$(cat <<'JSON'
+{
+    "installName": "Vormel",
+    "installFolder": "我的游戏",
+    "promoteChannel": "渠道7",
+    "installerInRes": true,
+    "options": [],
+    "neededSpace": 1
+}
+JSON
+)"
+# The Linux path of any Windows path of the prefix.
+win_host() { echo "$(readlink -f "$prefix/dosdevices/$(echo "${1:0:1}" | tr A-Z a-z):")/$(echo "${1:3}" | tr '\\' /)"; }
+# The game where the finish page will start it.
+place_game() { mkdir -p "$(win_host "$1")" && cp "$apptools/app_driver.exe" "$(win_host "$1")/Trolen.exe"; }
+# After a run that installed into PATH: the setup was told it, the channel
+# files are there with their bytes, the registry value reads back as it and
+# the finish page started the game there.
+installed_into() { # name, path
+  local name=$1 path=$2 data got
+  data="$(win_host "$2")/Trolen_Data/StreamingAssets"
+  got=$(rec_value "$work/$name.rec" -installPath)
+  [ "$got" = "$path" ] && pass "$tag $name: setup got '$got'" || fail "$tag $name: setup got '$got', wanted '$path'"
+  if cmp -s "$data/channel.txt" <(printf '渠道7' | iconv -f utf-8 -t gbk) && [ "$(cat "$data/spreader.txt" 2>/dev/null)" = 77 ]; then
+    pass "$tag $name: channel files written there"
+  else
+    fail "$tag $name: channel files in '$data': $(ls "$data" 2>&1 | paste -sd ' ')"
+  fi
+  got=$(driver regvalue)
+  [ "$got" = "$path" ] && pass "$tag $name: registry value '$got'" || fail "$tag $name: registry value '$got', wanted '$path'"
+  got=$(cat "$(win_host "$path")/Trolen.exe.txt" 2>/dev/null)
+  [ "$got" = "$path\Trolen.exe" ] && pass "$tag $name: the finish page started '$got'" ||
+    fail "$tag $name: the finish page started '$got', wanted '$path\Trolen.exe'"
+}
+# Runs X:\chan.77.dl2.exe with ARGS to its end: ROAD is "one-key" (Enter on
+# the welcome page), "custom" (the path box as proposed) or a folder typed
+# into the box. Prints what the box showed on the custom road.
+run_chan() { # name, road, args...
+  local name=$1 road=$2 pid title shown=
+  shift 2
+  "$run" 'X:\chan.77.dl2.exe' "$@" -fake_record "X:\\$name.rec" </dev/null &
+  pid=$!
+  if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then
+    fail "$tag $name: no window"; WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1; wait $pid; return
+  fi
+  if [ "$road" != one-key ]; then
+    driver click 'Vormel安装' 586 415
+    for _ in $(seq 50); do
+      shown=$(driver edittext 'Vormel安装')
+      [ -n "$shown" ] && break
+      sleep 0.1
+    done
+    echo "$shown" >"$work/$name.shown"
+    [ "$road" = custom ] || driver settext 'Vormel安装' "$road"
+    [ "$road" = custom ] && place_game "$shown"
+  fi
+  driver enter 'Vormel安装'
+  title=$(driver longer 'Vormel安装' 30000)
+  if [[ ! $title =~ ^Vormel安装[0-9]+$ ]]; then
+    fail "$tag $name: the setup did not start (box '$(driver edittext 'Vormel安装')')"
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1; wait $pid; return
+  fi
+  record_of "$name" || fail "$tag $name: the setup did not run"
+  finish "$tag $name" $pid "$title" || fail "$tag $name: exit $?"
+  settle 30
+}
+
+driver regclear
+run_chan folder custom
+shown=$(cat "$work/folder.shown" 2>/dev/null)
+if [[ $shown =~ ^[A-Z]:\\Program\ Files\\我的游戏$ ]]; then
+  pass "$tag folder: the box shows '$shown'"
+  installed_into folder "$shown"
+  [ -d "$(win_host "$shown")" ] && [ "$(basename "$(win_host "$shown")")" = 我的游戏 ] ||
+    fail "$tag folder: no game folder named 我的游戏"
+else
+  fail "$tag folder: the box shows '$shown', wanted the Program Files folder and 我的游戏"
+fi
+
+place_game "X:\\games\\$far"
+run_chan far_path one-key /path "X:\\games\\$far"
+installed_into far_path "X:\\games\\$far"
+run_chan far_next custom
+got=$(cat "$work/far_next.shown" 2>/dev/null)
+[ "$got" = "X:\\games\\$far" ] && pass "$tag far_next: the next run proposes '$got'" ||
+  fail "$tag far_next: the next run proposes '$got', wanted 'X:\\games\\$far'"
+
+place_game "X:\\passed\\$far"
+run_chan far_install_path one-key /path 'X:\games\cp' -installPath "X:\\passed\\$far"
+installed_into far_install_path "X:\\passed\\$far"
+
+place_game "X:\\typed\\$far"
+run_chan far_typed "X:\\typed\\$far"
+installed_into far_typed "X:\\typed\\$far"
+
+# The temporary folder is the user's, from the registry, read when the
+# wineserver starts; put back afterwards.
+temp_win="C:\\users\\root\\Temp\\$far"
+mkdir -p "$(win_host "$temp_win")"
+driver settemp "$temp_win" && settle 30
+place_game "X:\\temp\\$far"
+run_chan far_temp one-key /path "X:\\temp\\$far"
+installed_into far_temp "X:\\temp\\$far"
+left=$(find "$(win_host "$temp_win")" -mindepth 2 -maxdepth 2 -regextype egrep -regex '.*-[0-9a-f]{32}' | head -3)
+if [ ! -d "$(win_host "$temp_win")/Tavi_Temp" ]; then fail "$tag far_temp: nothing was made in '$temp_win'"
+elif [ -n "$left" ]; then fail "$tag far_temp: the private folder stayed: $left"
+else pass "$tag far_temp: the setup ran from '$temp_win' and its folder is gone"; fi
+driver settemp 'C:\users\root\Temp' && settle 30
 exit $status
