@@ -26,7 +26,8 @@
 #   far path: a far "/path" reaches the setup, the channel files and the
 #     registry value unchanged, and the next run proposes it;
 #   far install path: so does a far "-installPath" passed on to the setup;
-#   far typed: so does a far folder typed into the path box;
+#   far typed, far browsed: so does a far folder typed into the path box or
+#     chosen in the folder browser (the Desktop, moved to a far folder);
 #   far temp: with a far temporary folder the embedded setup is extracted,
 #     installs, and its private folder is removed.
 set -uo pipefail
@@ -55,9 +56,9 @@ tag=$3
 # The run must really have the system it is about.
 got_locale=$("$run" "$apptools/app_driver.exe" locale </dev/null 2>/dev/null | tr -d '\r')
 case $tag in
-  zh) want_locale='936 0804' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' ;;
-  en) want_locale='1252 0409' game='X:\Spiele\Vörmel' typed='X:\Spiele\Wählen' far='游戏' ;;
-  zhen) want_locale='936 0409' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' ;;
+  zh) want_locale='936 0804' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' desk='바탕' ;;
+  en) want_locale='1252 0409' game='X:\Spiele\Vörmel' typed='X:\Spiele\Wählen' far='游戏' desk='桌面' ;;
+  zhen) want_locale='936 0409' game='X:\游戏\沃梅尔' typed='X:\游戏\自选' far='한글' desk='바탕' ;;
 esac
 if [ "$got_locale" = "$want_locale" ]; then
   pass "$tag: system code page and user locale $got_locale"
@@ -257,8 +258,9 @@ installed_into() { # name, path
     fail "$tag $name: the finish page started '$got', wanted '$path\Trolen.exe'"
 }
 # Runs X:\chan.77.dl2.exe with ARGS to its end: ROAD is "one-key" (Enter on
-# the welcome page), "custom" (the path box as proposed) or a folder typed
-# into the box. Prints what the box showed on the custom road.
+# the welcome page), "custom" (the path box as proposed), "browse" (the
+# folder the browser proposes, taken with Enter) or a folder typed into the
+# box. Keeps what the box showed in NAME.shown.
 run_chan() { # name, road, args...
   local name=$1 road=$2 pid title shown=
   shift 2
@@ -274,9 +276,20 @@ run_chan() { # name, road, args...
       [ -n "$shown" ] && break
       sleep 0.1
     done
+    if [ "$road" = browse ]; then
+      driver click 'Vormel安装' 493 202 # "浏览"
+      "$run" "$support/dialog_driver.exe" keys 30000 e >/dev/null || fail "$tag $name: the browser did not close"
+      for _ in $(seq 50); do
+        [ "$(driver edittext 'Vormel安装')" != "$shown" ] && break
+        sleep 0.1
+      done
+      shown=$(driver edittext 'Vormel安装')
+    fi
     echo "$shown" >"$work/$name.shown"
-    [ "$road" = custom ] || driver settext 'Vormel安装' "$road"
-    [ "$road" = custom ] && place_game "$shown"
+    case $road in
+      custom | browse) place_game "$shown" ;;
+      *) driver settext 'Vormel安装' "$road" ;;
+    esac
   fi
   driver enter 'Vormel安装'
   title=$(driver longer 'Vormel安装' 30000)
@@ -316,6 +329,26 @@ installed_into far_install_path "X:\\passed\\$far"
 place_game "X:\\typed\\$far"
 run_chan far_typed "X:\\typed\\$far"
 installed_into far_typed "X:\\typed\\$far"
+
+# The folder browser starts on the Desktop, here a far folder; Enter takes it.
+desk_win="C:\\users\\root\\$desk"
+mkdir -p "$(win_host "$desk_win")"
+shell_folders() { # the Desktop's folder
+  "$run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v Desktop \
+    /t REG_EXPAND_SZ /d "$1" /f </dev/null >/dev/null 2>&1 &&
+    "$run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Desktop /d "$1" /f \
+      </dev/null >/dev/null 2>&1 && settle 30
+}
+shell_folders "$desk_win" || fail "$tag far_browsed: the Desktop was not moved"
+run_chan far_browsed browse
+got=$(cat "$work/far_browsed.shown" 2>/dev/null)
+if [ "$got" = "$desk_win\\我的游戏" ]; then
+  pass "$tag far_browsed: the browser's folder shows as '$got'"
+  installed_into far_browsed "$got"
+else
+  fail "$tag far_browsed: the box shows '$got' after the browser, wanted '$desk_win\\我的游戏'"
+fi
+shell_folders 'C:\users\root\Desktop'
 
 # The temporary folder is the user's, from the registry, read when the
 # wineserver starts; put back afterwards. The private folder the setup runs
