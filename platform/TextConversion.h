@@ -13,9 +13,10 @@
 // for anything the system handed over, it is the user's, not the system's.
 std::wstring ansiToWide(const char* text);
 std::string wideToAnsi(const wchar_t* text);
-// The system's ANSI code page (CP_ACP): what the narrow system calls speak,
-// so paths, registry values, arguments and window texts read back narrow.
-// It is the same whatever the thread locale or the user's formats are.
+// The system's ANSI code page (CP_ACP): what the narrow system calls speak.
+// It is the same whatever the thread locale or the user's formats are. It
+// cannot hold every character, so paths stay wide and never come here,
+// except where a narrow text must keep the bytes it always had.
 std::wstring systemToWide(const char* text);
 std::string wideToSystem(const wchar_t* text);
 // UTF-8, for the script boundary and the log file.
@@ -24,6 +25,6 @@ std::string wideToUtf8(const wchar_t* text);
 // The program's own texts (messages, captions, titles, labels, font face
 // names) are code page 936 bytes, whatever the system's code page is: they
 // reach the system as UTF-16 through the wide calls, so that a Western
-// Windows shows the same Chinese. Paths and registry values are the
-// system's own text and do not come here.
+// Windows shows the same Chinese. Paths are wide from the system and do
+// not come here.
 std::wstring shownText(const char* text);
