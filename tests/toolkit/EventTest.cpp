@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <functional>
 #include <memory>
@@ -40,15 +41,22 @@ int allocations = 0;
 
 } // namespace
 
+// The replacement takes its memory from the process heap and gives it back
+// there, so that every operator delete frees what its operator new got, also
+// where the compiler sees both.
 void* operator new(std::size_t n)
 {
     ++allocations;
-    if (void* p = std::malloc(n ? n : 1))
+    if (void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    if (p)
+        HeapFree(GetProcessHeap(), 0, p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
