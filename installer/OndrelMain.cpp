@@ -74,7 +74,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // no setup program. Its box has shown.
     if (InstallManager::instance().configFailed())
         return endBeforeWindow(RunEnd::ConfigFailed);
-    if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
+    if (!silent && createSingleInstanceMutex(InstallManager::instance().getConfig().installName.c_str()) ==
+                       InstanceGuard::AlreadyRunning) {
         showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
         return endBeforeWindow(RunEnd::AlreadyRunning);
     }
