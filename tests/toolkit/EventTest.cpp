@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <algorithm>
 #include <new>
 #include <functional>
@@ -41,22 +39,19 @@ int allocations = 0;
 
 } // namespace
 
-// The replacement takes its memory from the process heap and gives it back
-// there, so that every operator delete frees what its operator new got, also
-// where the compiler sees both.
+// The replacements only count: the memory comes from the library's aligned
+// operator new and goes back through its aligned operator delete, a pair of
+// its own, so that no delete frees what another allocator gave.
+namespace {
+constexpr std::align_val_t kAlignment{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+}
 void* operator new(std::size_t n)
 {
     ++allocations;
-    if (void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return ::operator new(n, kAlignment);
 }
-void operator delete(void* p) noexcept
-{
-    if (p)
-        HeapFree(GetProcessHeap(), 0, p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p) noexcept { ::operator delete(p, kAlignment); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
 
 namespace {
 
