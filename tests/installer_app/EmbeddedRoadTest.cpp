@@ -6,6 +6,7 @@
 #include "installer/setup/InstallManager.h"
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/UpdaterImpl.h"
+#include "platform/TextConversion.h"
 #include "toolkit/TaviTextField.h"
 #include "toolkit/Window.h"
 
@@ -36,7 +37,7 @@ TEST(EmbeddedRoad, InstallPageShowsTheSetupsProgressAsTheInstall)
     // The setup reports 50 and 100 of 100 and ends with the code of a
     // process still running, so that the installer goes on waiting: no
     // completion, no registry value, nothing left running.
-    manager.setCommandLinePath(folder.c_str());
+    manager.setCommandLinePath(systemToWide(folder.c_str()));
     manager.setExtraSetupParams("-fake_no_data 1 -fake_record \"" + record + "\" -fake_exit 259 ");
     flow.actionPerformed("btnOneKeyInstall");
 
