@@ -1,13 +1,16 @@
 #include "installer/setup/PrivateFolder.h"
 
 #include "handles/KernelHandle.h"
+#include "installer/setup/FolderMembership.h"
 #include "installer/setup/TempFolderName.h"
 #include "platform/TextConversion.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <ntsecapi.h>
 #include <sddl.h>
+#include <winternl.h>
 
 #include <memory>
 
@@ -86,41 +89,105 @@ bool currentUserSid(std::string& out)
     return true;
 }
 
-} // namespace
-
-bool PrivateFolder::create(const std::string& parent, const std::string& prefix)
+// The user, Administrators and SYSTEM, nothing inherited from above; for
+// the folder, inherited by what is created inside.
+bool privateDescriptor(bool folder, LocalMemory& out)
 {
-    remove();
-    unsigned char random[16];
     std::string user;
-    if (!RtlGenRandom(random, sizeof random) || !currentUserSid(user))
+    if (!currentUserSid(user))
         return false;
-    // Protected: nothing is inherited from the temporary folder. The three
-    // entries are inherited by what is created inside.
-    const std::string sddl = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")";
+    const std::string flags = folder ? "OICI" : "";
+    const std::string sddl = "D:P(A;" + flags + ";FA;;;SY)(A;" + flags + ";FA;;;BA)(A;" + flags + ";FA;;;" + user + ")";
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
         return false;
-    LocalMemory descriptor(raw);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
-    const std::string path = parent + prefix + hexDigits(random, sizeof random) + "\\";
-    // Fails on anything already there, folder, file or link alike.
-    if (!CreateDirectoryA(path.c_str(), &attributes))
+    out.reset(raw);
+    return true;
+}
+
+// The system's own spelling of a full path, for the one call that creates
+// and opens a folder at once.
+std::wstring ntPath(const std::wstring& path)
+{
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return L"\\??\\" + path.substr(4);
+    if (path.compare(0, 2, L"\\\\") == 0)
+        return L"\\??\\UNC\\" + path.substr(2);
+    return L"\\??\\" + path;
+}
+
+// Creates the folder path (failing on anything already there, folder, file
+// or link alike) and opens it in the same step, so that there is no moment
+// in which the new folder is not held. Files may still be made and moved
+// into it (that opens the folder for writing, shared), but the folder
+// itself cannot be renamed or deleted by anyone while the handle is open.
+HANDLE createHeldFolder(const std::wstring& path, PSECURITY_DESCRIPTOR descriptor)
+{
+    std::wstring name = ntPath(path);
+    while (name.size() > 1 && name.back() == L'\\')
+        name.pop_back();
+    UNICODE_STRING text;
+    text.Buffer = &name[0];
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+    IO_STATUS_BLOCK status{};
+    HANDLE folder = nullptr;
+    const NTSTATUS result =
+        NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                     &status, nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                     FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT |
+                         FILE_OPEN_REPARSE_POINT,
+                     nullptr, 0);
+    return result >= 0 ? folder : nullptr;
+}
+
+} // namespace
+
+bool PrivateFolder::create(const std::wstring& parent, const std::wstring& prefix)
+{
+    remove();
+    unsigned char random[16];
+    LocalMemory descriptor;
+    if (!RtlGenRandom(random, sizeof random) || !privateDescriptor(true, descriptor))
         return false;
+    const std::wstring path = parent + prefix + systemToWide(hexDigits(random, sizeof random).c_str()) + L"\\";
+    KernelHandle folder(createHeldFolder(path, descriptor.get()));
+    if (!folder.valid())
+        return false;
+    folder_ = std::move(folder);
     path_ = path;
     return true;
+}
+
+bool PrivateFolder::holds(HANDLE file) const
+{
+    if (!folder_.valid() || !file || file == INVALID_HANDLE_VALUE)
+        return false;
+    return liesDirectlyIn(finalPath(folder_.get()), finalPath(file));
+}
+
+bool PrivateFolder::giveAccessList(HANDLE file)
+{
+    LocalMemory descriptor;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    if (!privateDescriptor(false, descriptor) ||
+        !GetSecurityDescriptorDacl(descriptor.get(), &present, &list, &defaulted) || !present)
+        return false;
+    return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                           nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
 }
 
 void PrivateFolder::remove()
 {
     if (path_.empty())
         return;
-    const std::wstring path = systemToWide(path_.c_str());
     {
-        KernelHandle self(openEntry(path, FILE_READ_ATTRIBUTES));
-        const std::wstring folder = self.valid() ? finalPath(self.get()) : std::wstring();
+        const std::wstring folder = folder_.valid() ? finalPath(folder_.get()) : std::wstring();
         WIN32_FIND_DATAW found;
-        FileSearch search(folder.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW((path + L"*").c_str(), &found));
+        FileSearch search(folder.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW((path_ + L"*").c_str(), &found));
         if (search.valid()) {
             do {
                 const std::wstring name = found.cFileName;
@@ -129,7 +196,9 @@ void PrivateFolder::remove()
             } while (FindNextFileW(search.get(), &found));
         }
     }
-    if (RemoveDirectoryW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+    // Our own hold would refuse the deletion too.
+    folder_.reset();
+    if (RemoveDirectoryW(path_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
         GetLastError() == ERROR_PATH_NOT_FOUND)
         path_.clear();
 }
