@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
 #include <ntsecapi.h>
 #include <sddl.h>
 #include <winternl.h>
@@ -170,14 +169,12 @@ bool PrivateFolder::holds(HANDLE file) const
 
 bool PrivateFolder::giveAccessList(HANDLE file)
 {
+    // The whole list replaced through the handle, nothing merged from the
+    // folder above (Wine's SetSecurityInfo on a file handle reports success
+    // and still leaves everyone reading).
     LocalMemory descriptor;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL list = nullptr;
-    if (!privateDescriptor(false, descriptor) ||
-        !GetSecurityDescriptorDacl(descriptor.get(), &present, &list, &defaulted) || !present)
-        return false;
-    return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                           nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    return privateDescriptor(false, descriptor) &&
+           SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.get()) != FALSE;
 }
 
 void PrivateFolder::remove()

@@ -194,7 +194,10 @@ for mode in read readwrite fopen; do
   wait $watcher
   [ $ok -eq 0 ] || continue
   fault=$(held_fault $name)
-  if ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: the setup did not read itself whole"
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+    fail "$name: the setup ran as '$where'"
+  elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: the setup did not read itself whole"
   elif [ -n "$fault" ]; then fail "$name: while it ran, $fault"
   elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "$name: the package is not back"
   else pass "$name: installed; package and folder held ($(cat "$work/$name.tamper")), private list"; fi
