@@ -131,10 +131,19 @@ HANDLE createHeldFolder(const std::wstring& path, PSECURITY_DESCRIPTOR descripto
     text.MaximumLength = text.Length;
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+    // Looked up in the copy every process has loaded from its start: no
+    // import of ours names it, so nothing beside the program can stand in.
+    using CreateFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                        ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto createFile = ntdll ? reinterpret_cast<CreateFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")))
+                            : nullptr;
+    if (!createFile)
+        return nullptr;
     IO_STATUS_BLOCK status{};
     HANDLE folder = nullptr;
     const NTSTATUS result =
-        NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
+        createFile(&folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
                      &status, nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
                      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT |
                          FILE_OPEN_REPARSE_POINT,

@@ -12,6 +12,10 @@
 # resets the connection is continued while the window keeps answering.
 # While a package of 2 GiB is checked the window keeps answering, and
 # closing it ends the check.
+# The package runs from a private folder beside it that nobody else can move
+# or remove, held so that nobody else can write or delete it while the setup
+# program, opening its own file in each of the usual ways, reads it; on a
+# drive without access lists it runs from a copy under the temporary folder.
 # With "large" as second argument: packages of 2 GiB and more (sparse on the
 # server) download whole in one run instead.
 set -uo pipefail

@@ -3,8 +3,8 @@
 # silent install to exit 0 without ever showing a window (switch in any
 # case), reports a failed extraction (101) and a failed setup (103), keeps a
 # second windowed instance out with 104 (but not a silent one), and, told it
-# is not elevated, asks for the relaunch, ends with 0 and the relaunched
-# instance gets exactly the original arguments.
+# is not elevated, asks for the relaunch once, ends with 0 and the relaunched
+# instance, still not elevated, goes on with exactly the original arguments.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 

@@ -5,7 +5,9 @@
 # security API) lets nobody in but the user, Administrators and SYSTEM; gone
 # once the setup has ended, whether it succeeded or failed, and after a run
 # closed on the welcome page, also while a large setup program is still being
-# written (the setup program never runs then). Removing the folder deletes
+# written (the setup program never runs then). While it runs, nobody else can
+# write or delete the setup program nor move or remove its folder, and the
+# program can read its own file in each of the ways setups do. Removing the folder deletes
 # no link's target. A folder that cannot be made ends the one-key install
 # with the extraction failure (101) instead of a progress text that never
 # moves.
