@@ -3,6 +3,7 @@
 // the message loop, whose quit code becomes the exit code.
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/Elevation.h"
+#include "installer/process/InternalArguments.h"
 #include "installer/process/RunEnd.h"
 #include "installer/process/SingleInstance.h"
 #include "installer/setup/InstallManager.h"
@@ -29,20 +30,24 @@
 namespace {
 
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
-// scanned too, as any other argument. The arguments are the ones read wide
-// (the runtime's narrow ones have lost what the system's code page lacks).
-// True when silent.
+// scanned too, as any other argument. The program's own marks are not
+// arguments here: none of them is a "/path" value. The arguments are the
+// ones read wide (the runtime's narrow ones have lost what the system's
+// code page lacks). True when silent.
 bool scanSwitches()
 {
+    const std::vector<std::string> all = commandLineArguments();
+    std::vector<std::wstring> args;
+    for (size_t i = 1; i < all.size(); ++i)
+        if (!isInternalArgument(all[i]))
+            args.push_back(utf8ToWide(all[i].c_str()));
     bool silent = false;
-    const std::vector<std::string>& args = commandLineArguments();
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::wstring arg = utf8ToWide(args[i].c_str());
-        if (lstrcmpiW(arg.c_str(), L"/verysilent") == 0) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (lstrcmpiW(args[i].c_str(), L"/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
             silent = true;
-        } else if (lstrcmpiW(arg.c_str(), L"/path") == 0 && i + 1 < args.size()) {
-            InstallManager::instance().setCommandLinePath(utf8ToWide(args[i + 1].c_str()));
+        } else if (lstrcmpiW(args[i].c_str(), L"/path") == 0 && i + 1 < args.size()) {
+            InstallManager::instance().setCommandLinePath(args[i + 1]);
         }
     }
     return silent;
@@ -63,11 +68,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     restrictDllSearch();
     if (!isRunningAsAdmin()) {
-        devLog("Not runningAsAdmin. Elevating ...");
-        // Rebuilt from the parsed arguments, each quoted, rather than the raw
-        // text: the elevated process gets exactly the strings this one got.
-        relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
-        return endBeforeWindow(RunEnd::Elevating);
+        // A relaunched copy that the system did not elevate goes on without
+        // the rights: asking again would start copies without end.
+        if (isRelaunchedCopy()) {
+            devLog("Not runningAsAdmin after the relaunch. Going on ...");
+        } else {
+            devLog("Not runningAsAdmin. Elevating ...");
+            // Rebuilt from the parsed arguments, each quoted, rather than the
+            // raw text: the elevated process gets exactly the strings this
+            // one got, and the mark of the relaunch.
+            relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
+            return endBeforeWindow(RunEnd::Elevating);
+        }
     }
 
     // Before anything can build the install manager: its configuration's

@@ -19,11 +19,6 @@ PostMessageA         no text at all
 ConvertSidToStringSidA  the user's SID as SDDL text
 ConvertStringSecurityDescriptorToSecurityDescriptorA  an SDDL text
 "
-# Calls that still take a path narrowly, each until its file takes the
-# wide one: file:call.
-pending="
-installer/setup/PrivateFolder.cpp:CreateDirectoryA
-"
 
 generic='CreateFile|CreateDirectory|CreateDirectoryEx|DeleteFile|MoveFile|MoveFileEx|CopyFile|CopyFileEx|ReplaceFile|RemoveDirectory|GetFileAttributes|GetFileAttributesEx|SetFileAttributes|GetTempPath|GetTempFileName|GetModuleFileName|GetModuleHandle|GetModuleHandleEx|LoadLibrary|LoadLibraryEx|GetFullPathName|GetLongPathName|GetShortPathName|FindFirstFile|FindFirstFileEx|SetCurrentDirectory|GetCurrentDirectory|GetDiskFreeSpace|GetDiskFreeSpaceEx|GetDriveType|GetVolumeInformation|CreateHardLink|CreateSymbolicLink|RegOpenKeyEx|RegCreateKeyEx|RegSetValueEx|RegQueryValueEx|RegGetValue|RegDeleteKey|RegDeleteTree|RegDeleteValue|CreateProcess|ShellExecute|ShellExecuteEx|SHGetSpecialFolderPath|SHGetFolderPath|SHGetPathFromIDList|SHBrowseForFolder|SHCreateDirectoryEx|SHFileOperation|SetWindowText|GetWindowText|FindResource|CreateMutex|CreateEvent|OpenEvent|OutputDebugString|MessageBox'
 runtime='_access|_access_s|fopen|fopen_s|freopen|_fsopen|_open|_sopen|_sopen_s|_stat|_stat32|_stat64|_stati64|_mkdir|_rmdir|_unlink|_chdir|_chmod|_utime|_findfirst|_findfirst32|_findfirst64|_fullpath|_spawnl|_spawnlp|_spawnv|_spawnvp|_execl|_execlp|_execv|_execvp|_popen|system|tmpnam|_tempnam'
@@ -41,7 +36,6 @@ calls() { grep -oE "$1" | sed -E "$2"; }
 while IFS= read -r hit; do
   place=${hit%:*} call=${hit##*:}
   grep -qxF "$call" <<<"$allowed" && continue
-  grep -qxF "${place%:*}:$call" <<<"$pending" && continue
   report "$place" "$call" "a narrow call that is not known to take text only"
 done < <(grep -oE '^[^:]+:[0-9]+:|\b[A-Z][A-Za-z0-9_]*A[[:space:]]*\(' <<<"$lines" |
          awk '/:$/ { place = substr($0, 1, length($0) - 1); next } { gsub(/[ \t(]/, ""); print place ":" $0 }')

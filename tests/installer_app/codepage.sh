@@ -351,23 +351,17 @@ fi
 shell_folders 'C:\users\root\Desktop'
 
 # The temporary folder is the user's, from the registry, read when the
-# wineserver starts; put back afterwards. The private folder the setup runs
-# from is made inside it: while that is made with a narrow call the row
-# cannot pass, and says so.
+# wineserver starts; put back afterwards.
 temp_win="C:\\users\\root\\Temp\\$far"
-if grep -q 'CreateDirectoryA' "$src/installer/setup/PrivateFolder.cpp"; then
-  echo "skip $tag far_temp: the private folder is still made with a narrow call"
-else
-  mkdir -p "$(win_host "$temp_win")"
-  driver settemp "$temp_win" && settle 30
-  place_game "X:\\temp\\$far"
-  run_chan far_temp one-key /path "X:\\temp\\$far"
-  installed_into far_temp "X:\\temp\\$far"
-  left=$(find "$(win_host "$temp_win")" -mindepth 2 -maxdepth 2 -regextype egrep -regex '.*-[0-9a-f]{32}' | head -3)
-  if [ ! -s "$work/far_temp.rec" ]; then fail "$tag far_temp: the embedded setup did not run"
-  elif [ ! -d "$(win_host "$temp_win")/Tavi_Temp" ]; then fail "$tag far_temp: nothing was made in '$temp_win'"
-  elif [ -n "$left" ]; then fail "$tag far_temp: the private folder stayed: $left"
-  else pass "$tag far_temp: the setup ran from '$temp_win' and its folder is gone"; fi
-  driver settemp 'C:\users\root\Temp' && settle 30
-fi
+mkdir -p "$(win_host "$temp_win")"
+driver settemp "$temp_win" && settle 30
+place_game "X:\\temp\\$far"
+run_chan far_temp one-key /path "X:\\temp\\$far"
+installed_into far_temp "X:\\temp\\$far"
+left=$(find "$(win_host "$temp_win")" -mindepth 2 -maxdepth 2 -regextype egrep -regex '.*-[0-9a-f]{32}' | head -3)
+if [ ! -s "$work/far_temp.rec" ]; then fail "$tag far_temp: the embedded setup did not run"
+elif [ ! -d "$(win_host "$temp_win")/Tavi_Temp" ]; then fail "$tag far_temp: nothing was made in '$temp_win'"
+elif [ -n "$left" ]; then fail "$tag far_temp: the private folder stayed: $left"
+else pass "$tag far_temp: the setup ran from '$temp_win' and its folder is gone"; fi
+driver settemp 'C:\users\root\Temp' && settle 30
 exit $status
