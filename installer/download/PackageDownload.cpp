@@ -11,9 +11,11 @@
 
 std::wstring downloadFolder()
 {
-    const std::string folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return systemToWide(folder.c_str());
+    const std::wstring folder =
+        systemToWide(downloadFolderName(InstallManager::instance().getDefaultInstallPath()).c_str());
+    // A folder that cannot be made shows when its file cannot be created.
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 std::wstring downloadFilePath()
