@@ -22,6 +22,7 @@ Routes (the query string is ignored):
   /404             404 with a small page
   /slow            200, the payload in 4 KB pieces every 50 ms
   /drip/S          200 with the payload's length, then one byte every S s
+                   (the first S s after the headers)
   /drip-headers/S  the status line and headers, one byte every S s
   /chunked/N       200 chunked (no Content-Length): the payload's first N
                    bytes, or the payload and zeros up to N
@@ -127,9 +128,9 @@ def main():
 
         def drip(self, data, seconds):
             for at in range(len(data)):
+                time.sleep(seconds)
                 if not self.send(data[at : at + 1]):
                     return
-                time.sleep(seconds)
 
         def serve(self, parts, query):
             """Answers the route; "done" when the connection is already closed."""
