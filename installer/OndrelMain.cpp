@@ -74,7 +74,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // no setup program. Its box has shown.
     if (InstallManager::instance().configFailed())
         return endBeforeWindow(RunEnd::ConfigFailed);
-    if (!silent && createSingleInstanceMutex() == InstanceGuard::AlreadyRunning) {
+    // Named after the game: another game's installer is no reason to stop.
+    const std::string& game = InstallManager::instance().getConfig().installName;
+    if (!silent && createSingleInstanceMutex(game.c_str()) == InstanceGuard::AlreadyRunning) {
         showMessageBox(nullptr, "游戏已经启动了！", "提示", MB_OK | MB_ICONERROR);
         return endBeforeWindow(RunEnd::AlreadyRunning);
     }

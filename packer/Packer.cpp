@@ -1,5 +1,7 @@
 #include "packer/Packer.h"
 
+#include "configvalues/ConfigErrorText.h"
+#include "configvalues/ConfigReader.h"
 #include "configvalues/ConfigValues.h"
 #include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
@@ -68,6 +70,7 @@ private:
     bool prepareOutput();
     bool readConfiguration();
     bool applyConfiguration();
+    bool checkInstallerReads();
     bool checkTotalSize();
     bool writeResources();
     bool finishOutput();
@@ -105,7 +108,7 @@ int PackRun::run(const std::vector<std::string>& arguments)
         SetWorkingDirToExeFolder();
         args_ = parsePackerArgs(arguments, isSystemLeadByte);
         bool ok = prepareOutput() && readConfiguration() && applyConfiguration() &&
-                  checkTotalSize() && writeResources() && finishOutput();
+                  checkInstallerReads() && checkTotalSize() && writeResources() && finishOutput();
         return ok ? 0 : -1;
     } catch (const std::exception&) {
         FailAndCleanUp("打包程序失败,请重试");
@@ -213,6 +216,16 @@ bool PackRun::applyConfiguration()
         return FailAndCleanUp(std::string("读取") + "config.json" + "时发生错误。");
     }
     return true;
+}
+
+bool PackRun::checkInstallerReads()
+{
+    // Read as the installer will read these very bytes: a configuration it
+    // refuses would end every run of the packed installer with its box.
+    IMConfig installerView;
+    const ConfigError error =
+        readConfig(reinterpret_cast<const char*>(configBytes_.data()), configBytes_.size(), installerView);
+    return error == ConfigError::None || FailAndCleanUp(configErrorMessage(error));
 }
 
 bool PackRun::checkTotalSize()

@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Draws the demo publisher's pictures into samples/data/pics: three
 carousel scenes (660x480), a logo, a title picture, a character emblem and a
-game icon. Everything is generated here; run it again to redraw them."""
+game icon. Everything is generated here; run it again to redraw them.
+
+The carousel scenes lie under the whole install page: their skies are light
+at the top, where the logo, the dark blue title and the steps line are
+drawn, and their ground is dark at the bottom, under the white status lines."""
 import math
 import os
 import random
 import sys
+import zlib
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
@@ -57,7 +62,7 @@ def scene(name, sky_top, sky_bottom, layers, sun, caption, sub):
     for i, (color, base, amp) in enumerate(layers):
         layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         ld = ImageDraw.Draw(layer)
-        pts = ridge(w, base, amp, seed=hash((name, i)) & 0xFFFF)
+        pts = ridge(w, base, amp, seed=zlib.crc32(f"{name}:{i}".encode()) & 0xFFFF)
         ld.polygon(pts + [(w, h), (0, h)], fill=color + (255,))
         img = Image.alpha_composite(img, layer)
     shade = Image.new("RGBA", (w, h), (0, 0, 0, 0))
@@ -65,6 +70,12 @@ def scene(name, sky_top, sky_bottom, layers, sun, caption, sub):
     for y in range(h // 2, h):
         sd.line([(0, y), (w, y)], fill=(0, 0, 0, int(120 * ((y - h / 2) / (h / 2)) ** 2)))
     img = Image.alpha_composite(img, shade)
+    # A soft shadow keeps the white caption clear where it meets the sky.
+    soft = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    sd = ImageDraw.Draw(soft)
+    sd.text((40, 302), caption, font=font(34), fill=(10, 12, 30, 150))
+    sd.text((42, 347), sub, font=font(16), fill=(10, 12, 30, 150))
+    img = Image.alpha_composite(img, soft.filter(ImageFilter.GaussianBlur(3)))
     d = ImageDraw.Draw(img)
     d.text((40, 300), caption, font=font(34), fill=(255, 255, 255, 235))
     d.text((42, 346), sub, font=font(16), fill=(230, 238, 255, 210))
@@ -116,15 +127,15 @@ def icon():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    scene("pic1.jpg", (18, 40, 92), (255, 150, 110),
-          [((60, 52, 110), 330, 40), ((36, 30, 74), 380, 30), ((18, 16, 40), 430, 20)],
-          (470, 230, 34, (255, 214, 150)), "踏上无尽之旅", "辽阔的世界正在等待你的探索")
-    scene("pic2.jpg", (6, 64, 140), (120, 200, 240),
-          [((40, 110, 150), 320, 50), ((20, 80, 110), 375, 35), ((8, 44, 64), 430, 22)],
-          (160, 120, 26, (255, 255, 235)), "结伴同行", "与好友组队，挑战远古的守护者")
-    scene("pic3.jpg", (12, 14, 36), (70, 40, 120),
-          [((50, 40, 100), 340, 45), ((30, 24, 66), 390, 32), ((12, 10, 30), 440, 18)],
-          (520, 110, 22, (230, 230, 255)), "星夜之下", "在月光中揭开幻境的秘密")
+    scene("pic1.jpg", (238, 243, 252), (255, 168, 128),
+          [((96, 84, 150), 330, 40), ((56, 48, 104), 380, 30), ((24, 20, 52), 430, 20)],
+          (470, 236, 34, (255, 222, 160)), "踏上无尽之旅", "辽阔的世界正在等待你的探索")
+    scene("pic2.jpg", (234, 245, 253), (104, 180, 232),
+          [((48, 124, 168), 320, 50), ((24, 88, 124), 375, 35), ((8, 44, 66), 430, 22)],
+          (170, 190, 26, (255, 255, 240)), "结伴同行", "与好友组队，挑战远古的守护者")
+    scene("pic3.jpg", (236, 234, 250), (128, 100, 182),
+          [((78, 64, 140), 340, 45), ((44, 34, 92), 390, 32), ((16, 12, 38), 440, 18)],
+          (520, 200, 22, (255, 244, 230)), "暮色之下", "在晚霞中揭开幻境的秘密")
     logo()
     logo_text()
     character()

@@ -14,10 +14,9 @@ toolkit: handles platform configvalues
 scripting: handles platform configvalues toolkit
 packer: handles platform configvalues
 installer/process: handles platform toolkit
-installer/config: configvalues
-installer/setup: handles platform toolkit configvalues installer/process installer/config
-installer/download: handles platform toolkit installer/process installer/config installer/setup
-installer/wizard: handles platform toolkit scripting configvalues installer/process installer/config installer/setup installer/download
+installer/setup: handles platform toolkit configvalues installer/process
+installer/download: handles platform toolkit installer/process installer/setup
+installer/wizard: handles platform toolkit scripting configvalues installer/process installer/setup installer/download
 "
 
 status=0

@@ -32,26 +32,49 @@ if [ "${ONDREL_DEMO_DISPLAY:-}" = host ]; then
   exit 0
 fi
 
-# On its own display nobody clicks: take the one-key road through the
-# wizard and keep a screenshot of each page.
+# On its own display nobody clicks: take the custom road through the
+# wizard and keep a screenshot of each page, the install page while the
+# sample setup program is held half done.
 screens="$build/demo/screens"
 mkdir -p "$screens"
 driver() { wine "$build/tests/installer_app/app_driver.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-shot() { sleep 1; import -window root -crop 660x480+310+272 "$screens/$1.png" 2>/dev/null; }
-timeout "$seconds" wine "$installer" </dev/null >/dev/null 2>&1 &
+# The window exactly, found by its title on the X display (the installer's
+# window is where Wine placed it, not where a fixed crop guesses).
+shot() { # title, name
+  sleep 1
+  local id geometry
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  geometry=$([ -n "$id" ] && xwininfo -id "$id" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+         END {if (w && h) printf "%dx%d+%d+%d", w, h, x, y}')
+  if [ -z "$geometry" ]; then
+    echo "demo: no window titled '$1' for the screenshot $2" >&2
+    return
+  fi
+  import -window root -crop "$geometry" +repage "$screens/$2.png" 2>/dev/null
+}
+release="$build/demo/release-setup"
+rm -f "$release"
+timeout "$seconds" wine "$installer" -fake_until "Z:${release//\//\\}" </dev/null >/dev/null 2>&1 &
 pid=$!
 title='Vormel安装'
 if [ "$(driver wait "$title" 30000)" = "$title" ]; then
-  shot 1-welcome
+  shot "$title" 1-welcome
+  driver click "$title" 586 415 # "自定义安装"
+  shot "$title" 2-options
   driver enter "$title"
   running=$(driver longer "$title" 30000)
+  sleep 1
+  shot "${running:-$title}" 3-install
+  touch "$release"
   sleep 2
-  shot 2-finish
+  shot "${running:-$title}" 4-finish
   for _ in $(seq 20); do
     driver click "${running:-$title}" 329 427
     timeout 3 tail --pid=$pid -f /dev/null && break
   done
 fi
+rm -f "$release"
 status=0
 wait $pid || status=$?
 case $status in

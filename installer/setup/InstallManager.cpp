@@ -2,8 +2,8 @@
 
 #include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
-#include "installer/config/ConfigErrorText.h"
-#include "installer/config/ConfigReader.h"
+#include "configvalues/ConfigErrorText.h"
+#include "configvalues/ConfigReader.h"
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/RunEnd.h"
 #include "installer/setup/DriveChoice.h"

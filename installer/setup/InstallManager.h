@@ -5,7 +5,7 @@
 #pragma once
 
 #include "handles/KernelHandle.h"
-#include "installer/config/IMConfig.h"
+#include "configvalues/IMConfig.h"
 #include "toolkit/Event.h"
 
 #include <windows.h>

@@ -182,8 +182,16 @@ void Updater::Impl::startSetup(InstallMode mode)
         optionPage->addMergeTasks();
     }
     owner->setCloseEnabled(false);
-    if (manager.runSetup(title.c_str(), mode))
+    // From here the page speaks of the install, on the embedded road as
+    // after a download, at once and before the setup's first progress.
+    manager.state = STATE_INSTALLING;
+    progressDone = 0;
+    progressTotal = 100;
+    if (manager.runSetup(title.c_str(), mode)) {
+        if (!progressTimer.isActive())
+            progressTimer.start(kProgressCoalesceMs);
         return;
+    }
     showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
     endRun(RunEnd::LaunchFailed);

@@ -2,12 +2,12 @@
 // arguments it received (UTF-8, one a line) in "-fake_record" FILE or else in
 // the install folder's fake_setup_args.txt, creates the game's data folder
 // "Trolen_Data\StreamingAssets" under "-installPath" (unless "-fake_no_data"),
-// posts the progress message (50, 100) and (100, 100) to the window titled
-// "-notify_wnd", writes its own full path (UTF-8) into "-fake_where" FILE
-// and the bytes of its own program file, read while it runs, into
-// "-fake_copy" FILE, waits (at most 30 s) until the named event "-fake_hold" is set and until
-// "-fake_until" FILE exists, and exits with the code given by "-fake_exit"
-// (default 0).
+// posts the progress message (50, 100) to the window titled "-notify_wnd",
+// writes its own full path (UTF-8) into "-fake_where" FILE and the bytes of
+// its own program file, read while it runs, into "-fake_copy" FILE, waits
+// (at most 30 s) until the named event "-fake_hold" is set and until
+// "-fake_until" FILE exists, so that a held setup is seen half done, posts
+// (100, 100) and exits with the code given by "-fake_exit" (default 0).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -82,12 +82,9 @@ int main()
             CloseHandle(f);
         }
     }
-    if (!notifyTitle.empty()) {
-        if (HWND w = FindWindowW(nullptr, notifyTitle.c_str())) {
-            PostMessageW(w, 6365, 50, 100);
-            PostMessageW(w, 6365, 100, 100);
-        }
-    }
+    HWND notify = notifyTitle.empty() ? nullptr : FindWindowW(nullptr, notifyTitle.c_str());
+    if (notify)
+        PostMessageW(notify, 6365, 50, 100);
     if (!where.empty()) {
         wchar_t self[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -125,5 +122,7 @@ int main()
             CloseHandle(e);
         }
     }
+    if (notify)
+        PostMessageW(notify, 6365, 100, 100);
     return exitCode;
 }

@@ -4,12 +4,15 @@
 # case), reports a failed extraction (101) and a failed setup (103), keeps a
 # second windowed instance out with 104 (but not a silent one), and, told it
 # is not elevated, asks for the relaunch, ends with 0 and the relaunched
-# instance gets exactly the original arguments.
+# instance gets exactly the original arguments. Another game's installer
+# shows its wizard beside a running one: the guard is the game's own.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
 pack_installer inst "$src/tests/installer_app/app_config.json"
 pack_installer bare "$src/tests/installer_app/app_config.json" without-setup
+sed 's/"installName": "Vormel"/"installName": "星湖在线"/' "$src/tests/installer_app/app_config.json" >"$work/other.utf8"
+pack_installer other "$work/other.utf8"
 # Records the box a run shows ("caption|text"), bounded.
 box_driver() { "$run" "$support/msgbox_driver.exe" "X:\\$1.box" "${2:-30000}" "$3" & }
 box_text() { tr -d '\r' 2>/dev/null <"$work/$1.box" | paste -sd '|'; } 2>/dev/null
@@ -61,6 +64,31 @@ else
   rc=$?
   [ $rc -eq 0 ] && [ -s "$work/third.rec" ] && pass "silent beside a running instance: 0" ||
     fail "silent beside a running instance: exit $rc"
+  # Another game: both wizards show; its own second copy is refused.
+  "$run" 'X:\other.exe' &
+  other=$!
+  title=$(driver wait '星湖在线' 30000)
+  if [ "$title" != '星湖在线安装' ]; then
+    fail "another game beside a running one: no wizard (title '$title')"
+  elif [ "$(driver wait 'Vormel' 5000)" != 'Vormel安装' ]; then
+    fail "another game beside a running one: the first wizard went"
+  else
+    pause; shot entry_two_games
+    box_driver other_second 30000 other.exe; driver=$!
+    timeout 60 "$run" 'X:\other.exe'
+    rc=$?; wait $driver
+    got=$(box_text other_second)
+    [ $rc -eq 104 ] && [ "$got" = '提示|游戏已经启动了！' ] &&
+      pass "another game beside a running one: both wizards show, its second copy 104" ||
+      fail "another game's second copy: exit $rc, box '$got'"
+  fi
+  "$run" "$apptools/app_driver.exe" close '星湖在线安装' 5000 || fail "other game: close not posted"
+  timeout 60 tail --pid=$other -f /dev/null
+  if kill -0 $other 2>/dev/null; then
+    fail "other game: still running after its close"
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+  fi
+  wait $other
 fi
 "$run" "$apptools/app_driver.exe" close 'Vormel安装' 5000 || fail "first instance: close not posted"
 # Bounded: a first instance that does not end is stopped with the prefix.

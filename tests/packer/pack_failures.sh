@@ -68,6 +68,29 @@ case_ earlier_output_kept_on_copy "$keep && rm data/Ondrel.exe" "$E|复制文件
 case_ earlier_output_kept_on_picture "$keep && rm data/logo.png" \
   "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
 
+# Configurations that the installer would refuse on every run are refused
+# here, with the installer's own words for the part; the packer's syntax
+# allows the trailing comma, the installer's reader stops there.
+while IFS='|' read -r name part config; do
+  [ -n "$name" ] || continue
+  printf '%s\n' "$config" >"$work/$name.json"
+  case_ "refused_$name" "cp '$work/$name.json' data/config.json" "$E|读取${part}出错。|error"
+done <<'TABLE'
+no_needed_space|neededSpace|{"options": null}
+no_options|options|{"neededSpace": 1}
+options_an_object|options|{"neededSpace": 1, "options": {"name": "a"}}
+option_without_name|IMOptions.name|{"neededSpace": 1, "options": [{"desc": "d", "checked": true, "type": "task"}]}
+option_without_desc|IMOptions.desc|{"neededSpace": 1, "options": [{"name": "a", "checked": true, "type": "task"}]}
+option_without_checked|IMOptions.checked|{"neededSpace": 1, "options": [{"name": "a", "desc": "d", "type": "task"}]}
+option_without_type|IMOptions.type|{"neededSpace": 1, "options": [{"name": "a", "desc": "d", "checked": true}]}
+carousel_a_text|carcouselPics|{"neededSpace": 1, "options": null, "carouselPics": "data/logo.png"}
+licence_without_url|userLicense.url|{"neededSpace": 1, "options": null, "userLicense": {"desc": "d"}}
+licence_without_desc|userLicense.desc|{"neededSpace": 1, "options": null, "userLicense": {"url": "u"}}
+name_a_number|配置文件|{"neededSpace": 1, "options": null, "installName": 7}
+needed_space_a_text|配置文件|{"neededSpace": "1000", "options": null}
+trailing_comma|neededSpace|{"options": null, "carouselPics": ["data/logo.png",], "neededSpace": 1}
+TABLE
+
 # The finished installer cannot take its name: nothing is left behind.
 case_ final_name_taken 'mkdir -p output/setup.exe' "$S|写入目标文件时出错，请确认文件未被打开。|none"
 

@@ -76,8 +76,9 @@ new_folder "$d"
 # "昞" is one GBK character whose trail byte is a backslash.
 head -c 100000 /dev/urandom >"$d/data/昞.exe"
 printf '\0\0\1\0\0\0' >"$d/data/empty.ico"
-# No "neededSpace": the installer fails on it, which its template's own copy would not.
-printf '{"options": null, "pics": [{"name": "icon", "path": "data/empty.ico"}]}' >"$d/data/config.json"
+# A game of its own: the packed installer's title is its name, not the template's.
+printf '{"installName": "星湖在线", "neededSpace": 1, "options": null,
+  "pics": [{"name": "icon", "path": "data/empty.ico"}]}' | iconv -f utf-8 -t gbk >"$d/data/config.json"
 printf '[[1056, "CONFIG.JSON", "%s"], [1056, "SETUP.EXE", "%s"]]' "$d/data/config.json" \
   "$d/data/昞.exe" >"$d/manifest.json"
 pack "$d" 'data\昞.exe'
@@ -88,8 +89,26 @@ out=$d/output/昞.exe
   || fail "independent reader"
 # The template's group and images still make the icon.
 wrun "$lookup" icons "$(winpath "$out")" >"$d/icons" || fail "icons: $(cat "$d/icons")"
-wrun "$driver" run 30000 "$(winpath "$out")" >"$d/installer.out" </dev/null 2>/dev/null
-[ "$(tr -d '\r' <"$d/installer.out" | tr '\t' '|')" = "$(printf 'BOX|错误|读取neededSpace出错。|error\nEXIT|100')" ] \
+app_driver=$ONDREL_BINARY_DIR/tests/installer_app/app_driver.exe
+wrun "$driver" run 60000 "$(winpath "$out")" >"$d/installer.out" </dev/null 2>/dev/null &
+installer=$!
+title=$(wrun "$app_driver" wait '星湖在线' 30000 </dev/null | tr -d '\r') || true
+[ "$title" = '星湖在线安装' ] || fail "packed installer: window title '$title', wanted '星湖在线安装'"
+wrun "$app_driver" close '星湖在线安装' 5000 </dev/null || true
+wait $installer || true
+[ "$(tr -d '\r' <"$d/installer.out" | tr '\t' '|')" = 'EXIT|0' ] \
   || fail "packed installer: $(cat "$d/installer.out")"
+
+echo "== the template's own configuration packs"
+d=$work/template_config
+new_folder "$d"
+mkdir -p "$d/data/pics"
+head -c 100000 /dev/urandom >"$d/data/setup.exe"
+cp "$ONDREL_SOURCE_DIR/installer/res/config.json" "$d/data/config.json"
+cp "$ONDREL_SOURCE_DIR/installer/res/ondrel.ico" "$d/data/pics/icon.ico"
+for f in logo.png TaviCharacter.png logoText pic1.jpg pic2.jpg; do head -c 2000 /dev/urandom >"$d/data/pics/$f"; done
+pack "$d"
+[ "$(cat "$d.run/code")" = 0 ] || fail "template's configuration: exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+[ "$(listing "$d/output")" = setup.exe ] || fail "template's configuration: output holds: $(listing "$d/output")"
 
 finish

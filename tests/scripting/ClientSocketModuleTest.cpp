@@ -150,10 +150,12 @@ TEST(ClientSocketModule, ConnectBoundCoversTheNameResolution)
         // Well under resolution plus a fresh 3 s (5 s for the 2 s resolver),
         // with room for a loaded machine.
         EXPECT_LE(took, 4500u);
-        if (!c.connects)
+        if (!c.connects) {
             EXPECT_GE(took, 2900u);
-        if (fd)
+        }
+        if (fd) {
             EXPECT_EQ(runLua(state(), "clientsocket.close(fd)"), "");
+        }
     }
     SetEvent(SlowResolver::release);
     EXPECT_TRUE(workersEnd());

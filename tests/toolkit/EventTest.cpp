@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <functional>
 #include <memory>
@@ -40,15 +39,19 @@ int allocations = 0;
 
 } // namespace
 
+// The replacements only count: the memory comes from the library's aligned
+// operator new and goes back through its aligned operator delete, a pair of
+// its own, so that no delete frees what another allocator gave.
+namespace {
+constexpr std::align_val_t kAlignment{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+}
 void* operator new(std::size_t n)
 {
     ++allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return ::operator new(n, kAlignment);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { ::operator delete(p, kAlignment); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
 
 namespace {
 

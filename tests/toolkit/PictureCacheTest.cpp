@@ -252,8 +252,9 @@ TEST(PictureCache, DrawPartClipsTheSourceToThePicture)
         Canvas canvas(200, 100);
         cache().drawPart(canvas.dc(), "res/bands.png", c.dst[0], c.dst[1], c.dst[2], c.dst[3], c.src[0], c.src[1],
                          c.src[2], c.src[3], false);
-        if (c.painted >= 0)
+        if (c.painted >= 0) {
             EXPECT_EQ(200 * 100 - canvas.untouched(), c.painted);
+        }
         for (const Probe& p : c.probes) {
             if (p.colour == kSentinel)
                 EXPECT_EQ(canvas.at(p.x, p.y), kSentinel) << p.x << "," << p.y;

@@ -61,8 +61,9 @@ TEST(Timer, RestartKeepsOneRegistrationAndTakesTheNewPeriod)
         EXPECT_EQ(TimerRegistry::size(), before + 1);
         EXPECT_EQ(pumpUntil([&] { return c.count >= 3; }, k.waitMs), k.firesWithin)
             << k.first << " then " << k.second << " ms: " << c.count << " expiries";
-        if (!c.sources.empty())
+        if (!c.sources.empty()) {
             EXPECT_EQ(c.sources[0], "timer");
+        }
         t.stop();
         EXPECT_EQ(TimerRegistry::size(), before);
     }

@@ -1,4 +1,4 @@
-#include "installer/config/ConfigErrorText.h"
+#include "configvalues/ConfigErrorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Any document: no crash, no leak, no undefined behaviour.
-#include "installer/config/ConfigReader.h"
+#include "configvalues/ConfigReader.h"
 
 #include <cstddef>
 #include <cstdint>

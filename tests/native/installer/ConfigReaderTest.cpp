@@ -1,4 +1,4 @@
-#include "installer/config/ConfigReader.h"
+#include "configvalues/ConfigReader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // ("读取" + part + "出错。"), in the ANSI code page.
 #pragma once
 
-#include "installer/config/ConfigReader.h"
+#include "configvalues/ConfigReader.h"
 
 #include <string>
 

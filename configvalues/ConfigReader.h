@@ -3,7 +3,7 @@
 // message box (ConfigErrorText.h).
 #pragma once
 
-#include "installer/config/IMConfig.h"
+#include "configvalues/IMConfig.h"
 
 #include <cstddef>
 
