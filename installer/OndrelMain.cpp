@@ -3,6 +3,7 @@
 // the message loop, whose quit code becomes the exit code.
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/Elevation.h"
+#include "installer/process/InternalArguments.h"
 #include "installer/process/RunEnd.h"
 #include "installer/process/SingleInstance.h"
 #include "installer/setup/InstallManager.h"
@@ -24,23 +25,26 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
-// scanned too, as any other argument. True when silent.
+// scanned too, as any other argument. The program's own marks are not
+// arguments here: none of them is a "/path" value. True when silent.
 bool scanSwitches()
 {
+    std::vector<const char*> args;
+    for (int i = 1; i < __argc; ++i)
+        if (__argv[i] && !isInternalArgument(__argv[i]))
+            args.push_back(__argv[i]);
     bool silent = false;
-    for (int i = 1; i < __argc; ++i) {
-        const char* arg = __argv[i];
-        if (!arg)
-            continue;
-        if (lstrcmpiA(arg, "/verysilent") == 0) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (lstrcmpiA(args[i], "/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
             silent = true;
-        } else if (lstrcmpiA(arg, "/path") == 0 && i + 1 < __argc) {
-            InstallManager::instance().setCommandLinePath(__argv[i + 1]);
+        } else if (lstrcmpiA(args[i], "/path") == 0 && i + 1 < args.size()) {
+            InstallManager::instance().setCommandLinePath(args[i + 1]);
         }
     }
     return silent;
@@ -61,11 +65,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     restrictDllSearch();
     if (!isRunningAsAdmin()) {
-        devLog("Not runningAsAdmin. Elevating ...");
-        // Rebuilt from the parsed arguments, each quoted, rather than the raw
-        // text: the elevated process gets exactly the strings this one got.
-        relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
-        return endBeforeWindow(RunEnd::Elevating);
+        // A relaunched copy that the system did not elevate goes on without
+        // the rights: asking again would start copies without end.
+        if (isRelaunchedCopy()) {
+            devLog("Not runningAsAdmin after the relaunch. Going on ...");
+        } else {
+            devLog("Not runningAsAdmin. Elevating ...");
+            // Rebuilt from the parsed arguments, each quoted, rather than the
+            // raw text: the elevated process gets exactly the strings this
+            // one got, and the mark of the relaunch.
+            relaunchAsAdmin(relaunchParameters(commandLineArguments()).c_str());
+            return endBeforeWindow(RunEnd::Elevating);
+        }
     }
 
     const bool silent = scanSwitches();

@@ -62,12 +62,16 @@ void onDownloadNotify(void* context, AsyncWinHttp*, int code, std::int64_t done,
 bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, KernelHandle& guard,
                    std::wstring& computed, const std::atomic<bool>* stop)
 {
-    // Reading stays shared (the program's start needs it, and a reader must
-    // share deletion, as the loader does); writing, renaming and deleting are
-    // refused to everyone else from here on, so what was hashed is what runs.
-    // Deleting is ours: this handle moves the file to where it runs.
-    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Reading stays shared; writing, renaming and deleting are refused to
+    // everyone else from here on, so what was hashed is what runs. Deleting
+    // is ours: this handle moves the file to where it runs, and gives it the
+    // access list of that place (a file that someone else owns may refuse
+    // us that: it is then copied instead).
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!held.valid() && GetLastError() == ERROR_ACCESS_DENIED)
+        held.reset(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     computed = held.valid() ? lowerCase(CMD5Checksum::getOpenFileMD5(held.get(), stop))
                             : lowerMD5OfFile(path.c_str(), stop);
     if (!held.valid() || (stop && stop->load()) || !sameMD5(expectedMD5, computed))

@@ -45,7 +45,9 @@ void onDownloadNotify(void* context, AsyncWinHttp* download, int code, std::int6
 
 // Opens the downloaded file so that nobody else can write, rename or delete
 // it while guard is held (the guard itself may move it: it has DELETE
-// access), then hashes it through that handle: true when the digest is
+// access, and WRITE_DAC where the file lets us; no other process can open
+// the file without sharing deletion meanwhile), then hashes it through that
+// handle: true when the digest is
 // expectedMD5 (32 hexadecimal digits in either case). computed gets the
 // digest either way. On false guard is left empty, so the caller may delete
 // the file. Any thread; a stop flag that turns true ends it with false.

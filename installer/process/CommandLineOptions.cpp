@@ -1,5 +1,6 @@
 #include "installer/process/CommandLineOptions.h"
 
+#include "installer/process/InternalArguments.h"
 #include "platform/TextConversion.h"
 
 #include <windows.h>
@@ -32,11 +33,17 @@ const std::vector<std::string>& commandLineArguments()
 const OptionMap& commandLineOptions()
 {
     static const OptionMap options = [] {
-        const std::vector<std::string>& arguments = commandLineArguments();
+        // The program's own marks would take the next argument as their value.
+        const std::vector<std::string> arguments = withoutInternalArguments(commandLineArguments());
         std::vector<const char*> argv;
         for (const std::string& a : arguments)
             argv.push_back(a.c_str());
         return buildOptionMap(static_cast<int>(argv.size()), argv.data());
     }();
     return options;
+}
+
+bool hasCommandLineArgument(const char* name)
+{
+    return hasArgument(commandLineArguments(), name);
 }

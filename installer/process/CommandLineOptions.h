@@ -11,5 +11,9 @@
 // Every argument, the program first, as CommandLineToArgvW splits them.
 const std::vector<std::string>& commandLineArguments();
 
-// The option map of those arguments.
+// The option map of those arguments, without the program's own marks
+// (InternalArguments.h).
 const OptionMap& commandLineOptions();
+
+// Whether the argument name was given (after the program).
+bool hasCommandLineArgument(const char* name);

@@ -3,6 +3,7 @@
 #include "handles/KernelHandle.h"
 #include "handles/ModuleHandle.h"
 #include "installer/process/ArgumentQuoting.h"
+#include "installer/process/CommandLineOptions.h"
 #include "platform/DllSearch.h"
 #include "platform/TextConversion.h"
 
@@ -10,19 +11,9 @@
 
 #include <shellapi.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-bool pretendUnelevated()
-{
-    for (int i = 1; i < __argc; ++i)
-        if (__argv[i] && std::strcmp(__argv[i], kPretendUnelevatedArg) == 0)
-            return true;
-    return false;
-}
 
 template <typename F> F bind(HMODULE module, const char* name)
 {
@@ -33,7 +24,7 @@ template <typename F> F bind(HMODULE module, const char* name)
 
 bool isRunningAsAdmin()
 {
-    if (pretendUnelevated())
+    if (hasCommandLineArgument(kPretendUnelevatedArg))
         return false;
     using OpenToken = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
     using TokenInfo = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
@@ -54,14 +45,18 @@ bool isRunningAsAdmin()
     return known ? elevation.TokenIsElevated != 0 : true;
 }
 
+bool isRelaunchedCopy()
+{
+    return hasCommandLineArgument(kRelaunchedArg);
+}
+
 std::string relaunchParameters(const std::vector<std::string>& arguments)
 {
-    std::string line;
+    std::string line = kRelaunchedArg;
     for (size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == kPretendUnelevatedArg)
+        if (arguments[i] == kRelaunchedArg)
             continue;
-        if (!line.empty())
-            line += ' ';
+        line += ' ';
         line += quoteArgument(arguments[i], false);
     }
     return line;

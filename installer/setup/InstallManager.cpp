@@ -7,6 +7,7 @@
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/RunEnd.h"
 #include "installer/setup/DriveChoice.h"
+#include "installer/setup/HeldFile.h"
 #include "installer/setup/InstallPath.h"
 #include "installer/setup/OpenFileRename.h"
 #include "installer/setup/PrivateFolder.h"
@@ -15,6 +16,7 @@
 #include "installer/setup/SetupExtraction.h"
 #include "installer/setup/SpreaderCode.h"
 #include "installer/setup/TempFolderName.h"
+#include "installer/setup/VolumeAccessLists.h"
 #include "platform/LeadByte.h"
 #include "platform/ShownText.h"
 #include "platform/TextConversion.h"
@@ -130,6 +132,12 @@ public:
     // The setup has ended (or the run): the downloaded package goes back,
     // and the folder it ran from goes.
     void releaseSetup();
+    // The checked package at file, held by mover (which may move it), into
+    // a private folder beside it; the handle that then holds it there.
+    KernelHandle moveInPackage(KernelHandle mover, const std::wstring& file);
+    // A copy of the checked package, held by from, in a private folder under
+    // the temporary folder; the handle that holds the copy.
+    KernelHandle copyInPackage(HANDLE from);
 
     InstallManager* owner;
     std::string setupDir;
@@ -139,12 +147,15 @@ public:
     IMConfig config;
     KernelHandle setupProcess;
     KernelHandle setupThread;
-    // Keeps the extracted setup program unchangeable until it has ended.
+    // Keeps the setup program, extracted or downloaded, unchangeable until it
+    // has ended: reading only, shared for reading only, so that the program
+    // may open its own file as self-extracting setups do.
     KernelHandle setupGuard;
     // Where the setup program, embedded or downloaded, is run from.
     PrivateFolder setupFolder;
     // Where the downloaded package returns to when the setup has ended, so
-    // that the next run finds it; empty on the embedded road.
+    // that the next run finds it; empty on the embedded road and where a
+    // copy runs.
     std::wstring setupHome;
     std::atomic<bool> extractStop{false};
     KernelHandle extractThread;
@@ -183,11 +194,62 @@ void InstallManager::Impl::stopExtraction()
 
 void InstallManager::Impl::releaseSetup()
 {
-    if (!setupHome.empty() && setupGuard.valid())
-        renameOpenFile(setupGuard.get(), setupHome, true);
+    if (!setupHome.empty() && setupGuard.valid()) {
+        KernelHandle mover = takeDeleteAccess(std::move(setupGuard), setupFolder.path() + L"setup.exe");
+        if (mover.valid())
+            renameOpenFile(mover.get(), setupHome, true);
+    }
     setupHome.clear();
     setupGuard.reset();
     setupFolder.remove();
+}
+
+KernelHandle InstallManager::Impl::moveInPackage(KernelHandle mover, const std::wstring& file)
+{
+    const size_t slash = file.find_last_of(L'\\');
+    if (slash == std::wstring::npos ||
+        !setupFolder.create(file.substr(0, slash + 1), systemToWide((localStamp() + "-").c_str()))) {
+        devLog("cannot make the setup folder");
+        return KernelHandle();
+    }
+    const std::wstring target = setupFolder.path() + L"setup.exe";
+    if (!renameOpenFile(mover.get(), target, false)) {
+        devLog("cannot move the package");
+        setupFolder.remove();
+        return KernelHandle();
+    }
+    // Asked through the handles: the package is in the very folder we hold.
+    if (!setupFolder.holds(mover.get())) {
+        devLog("the package is not in the setup folder");
+        renameOpenFile(mover.get(), file, true);
+        setupFolder.remove();
+        return KernelHandle();
+    }
+    setupHome = file;
+    KernelHandle held = holdWithoutDelete(std::move(mover), target);
+    if (!held.valid())
+        devLog("cannot hold the package");
+    return held;
+}
+
+KernelHandle InstallManager::Impl::copyInPackage(HANDLE from)
+{
+    // No folder is private on a drive without access lists: the package is
+    // copied to where the embedded setup program would run from.
+    std::string parent;
+    if (!taviTempFolder(parent) ||
+        !setupFolder.create(systemToWide(parent.c_str()), systemToWide((localStamp() + "-").c_str()))) {
+        devLog("cannot make the setup folder");
+        return KernelHandle();
+    }
+    KernelHandle held = copyHeldFile(from, setupFolder.path() + L"setup.exe");
+    if (!held.valid() || !setupFolder.holds(held.get())) {
+        devLog("cannot copy the package");
+        held.reset();
+        setupFolder.remove();
+        return KernelHandle();
+    }
+    return held;
 }
 
 ConfigError InstallManager::Impl::loadConfig()
@@ -432,12 +494,13 @@ void InstallManager::prepareEmbeddedSetup()
     // nothing that someone else put beside it. One that cannot be made ends
     // as a failed extraction does.
     std::string parent;
-    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + "-")) {
+    if (!taviTempFolder(parent) ||
+        !impl_->setupFolder.create(systemToWide(parent.c_str()), systemToWide((localStamp() + "-").c_str()))) {
         devLog("cannot make the setup folder");
         ExtractState.store(2);
         return;
     }
-    impl_->setupDir = impl_->setupFolder.path();
+    impl_->setupDir = wideToSystem(impl_->setupFolder.path().c_str());
     devLog(impl_->setupDir.c_str());
     impl_->extractThread = startExtractThread(impl_->setupDir, &impl_->extractStop);
 }
@@ -446,22 +509,24 @@ bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& 
 {
     Impl& d = *impl_;
     d.setupDir.clear();
-    // Beside the package: the same volume, so the package moves instead of
-    // being copied, whatever its size.
-    const size_t slash = file.find_last_of(L'\\');
-    if (!guard.valid() || slash == std::wstring::npos ||
-        !d.setupFolder.create(wideToSystem(file.substr(0, slash + 1).c_str()), localStamp() + "-")) {
-        devLog("cannot make the setup folder");
+    if (!guard.valid())
+        return false;
+    KernelHandle held;
+    // Beside the package where its drive keeps access lists: the same
+    // volume, so the package moves instead of being copied, whatever its
+    // size, and it takes the private list with it.
+    if (keepsAccessLists(guard.get()) && PrivateFolder::giveAccessList(guard.get())) {
+        held = d.moveInPackage(std::move(guard), file);
+    } else {
+        devLog("the download drive keeps no access lists: the package is copied");
+        held = d.copyInPackage(guard.get());
+    }
+    if (!held.valid()) {
+        d.releaseSetup();
         return false;
     }
-    if (!renameOpenFile(guard.get(), systemToWide((d.setupFolder.path() + "setup.exe").c_str()), false)) {
-        devLog("cannot move the package");
-        d.setupFolder.remove();
-        return false;
-    }
-    d.setupGuard = std::move(guard);
-    d.setupHome = file;
-    d.setupDir = d.setupFolder.path();
+    d.setupGuard = std::move(held);
+    d.setupDir = wideToSystem(d.setupFolder.path().c_str());
     devLog(d.setupDir.c_str());
     return true;
 }

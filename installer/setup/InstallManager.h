@@ -73,10 +73,15 @@ public:
     // manager's end stops the thread and waits for it.
     void prepareEmbeddedSetup();
     // The checked package at file, held by guard since before its hash (see
-    // verifyPackage), moves through that handle into a fresh folder of this
-    // run's own beside it, which becomes setupDir; it moves back to file
-    // when the setup has ended. False when the folder cannot be made or the
-    // move fails: setupDir is then empty and nothing can be started.
+    // verifyPackage), becomes setupDir + "setup.exe" without anyone being
+    // able to write it on the way: where its drive keeps access lists it
+    // moves through that handle into a fresh folder of this run's own beside
+    // it (and moves back to file when the setup has ended), elsewhere it is
+    // copied into such a folder under the temporary folder (the copy goes
+    // with the folder). While the setup runs it is held by a handle without
+    // DELETE access, so that the program can open its own file. False when
+    // the folder cannot be made or the move or copy fails: setupDir is then
+    // empty and nothing can be started.
     bool useDownloadedSetup(KernelHandle guard, const std::wstring& file);
     // Appends "-name true " or "-name false " to the extra switches.
     void addSetupParam(const std::string& name, bool value);

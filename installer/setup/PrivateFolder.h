@@ -2,8 +2,16 @@
 // existing folder or link of that name is never used), writable only by the
 // current user, Administrators and SYSTEM. The elevated setup program runs
 // from it, so nothing but what we put there can be loaded beside it.
-// Removed with the files in it when the holder is removed or destroyed.
+// From its creation to its removal it is held open without sharing
+// deletion: nobody can rename it away and put a folder of his own in its
+// place (the parent may be one that every user can write to, such as
+// X:\troleninstall). Removed with the files in it when the holder is
+// removed or destroyed.
 #pragma once
+
+#include "handles/KernelHandle.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -14,17 +22,27 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // Makes parent + prefix + 32 random hexadecimal digits + "\" (parent ends
-    // with a backslash). False when it cannot be made; nothing is held then.
-    bool create(const std::string& parent, const std::string& prefix);
+    // Makes and opens, in one step, parent + prefix + 32 random hexadecimal
+    // digits + "\" (parent ends with a backslash). False when it cannot be
+    // made; nothing is held then.
+    bool create(const std::wstring& parent, const std::wstring& prefix);
     // Ends with a backslash; empty while nothing is held.
-    const std::string& path() const { return path_; }
+    const std::wstring& path() const { return path_; }
+    // Whether the file open as file lies directly in this very folder, asked
+    // through both handles (not by name: a name may lead elsewhere).
+    bool holds(HANDLE file) const;
     // Deletes the files directly in the folder, then the folder. A link in it
     // is deleted itself or left, never followed; a folder in it is left. A
     // file still in use stays, and so does the folder; a later call tries
     // again.
     void remove();
 
+    // Gives the file open as file (with WRITE_DAC access) the access list of
+    // a private folder's files, in place of its own: a file moved in keeps
+    // the list it had, which its old folder may have let everyone change.
+    static bool giveAccessList(HANDLE file);
+
 private:
-    std::string path_;
+    std::wstring path_;
+    KernelHandle folder_;
 };

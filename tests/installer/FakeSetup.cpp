@@ -8,11 +8,17 @@
 // (at most 30 s) until the named event "-fake_hold" is set and until
 // "-fake_until" FILE exists, so that a held setup is seen half done, posts
 // (100, 100) and exits with the code given by "-fake_exit" (default 0).
+// First of all it opens its own program file, as self-extracting setup
+// programs do to find their payload, in the way "-fake_open" names:
+// "read" (GENERIC_READ, FILE_SHARE_READ; the default), "readwrite"
+// (GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE) or "fopen" (the C
+// runtime's fopen(self, "rb")). When it cannot, it ends with 41 at once.
 #include <windows.h>
 
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +33,39 @@ std::string utf8(const std::wstring& w)
     return s;
 }
 
+// Reads the whole program file through the open that mode names, into out
+// when it is not null; false when the file cannot be opened or read.
+bool readSelf(const std::wstring& mode, HANDLE out)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    char buffer[65536];
+    DWORD written = 0;
+    if (mode == L"fopen") {
+        FILE* in = _wfopen(self, L"rb");
+        if (!in)
+            return false;
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, in)) > 0)
+            if (out)
+                WriteFile(out, buffer, static_cast<DWORD>(got), &written, nullptr);
+        const bool ok = !ferror(in);
+        fclose(in);
+        return ok;
+    }
+    const DWORD share = mode == L"readwrite" ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    HANDLE in = CreateFileW(self, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(in, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
+        if (out)
+            WriteFile(out, buffer, got, &written, nullptr);
+    CloseHandle(in);
+    return ok;
+}
+
 } // namespace
 
 int main()
@@ -35,7 +74,7 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return 90;
-    std::wstring installPath, notifyTitle, record, hold, where, until, copy;
+    std::wstring installPath, notifyTitle, record, hold, where, until, copy, open = L"read";
     int exitCode = 0;
     bool makeData = true;
     std::string lines;
@@ -61,8 +100,12 @@ int main()
             until = next;
         else if (a == L"-fake_copy")
             copy = next;
+        else if (a == L"-fake_open")
+            open = next;
     }
     LocalFree(argv);
+    if (!readSelf(open, nullptr))
+        return 41;
 
     if (!installPath.empty()) {
         if (makeData) {
@@ -97,21 +140,11 @@ int main()
         }
     }
     if (!copy.empty()) {
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        // The loader and the installer's guard share reading and deletion.
-        HANDLE in = CreateFileW(self, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
         HANDLE out = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        char buffer[65536];
-        DWORD got = 0, written = 0;
-        while (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &got, nullptr) &&
-               got > 0 && WriteFile(out, buffer, got, &written, nullptr))
-            ;
-        if (in != INVALID_HANDLE_VALUE)
-            CloseHandle(in);
-        if (out != INVALID_HANDLE_VALUE)
+        if (out != INVALID_HANDLE_VALUE) {
+            readSelf(open, out);
             CloseHandle(out);
+        }
     }
     // Another process's file: there is nothing to wait on but its presence.
     for (int i = 0; !until.empty() && i < 600 && GetFileAttributesW(until.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)

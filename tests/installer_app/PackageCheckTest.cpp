@@ -4,6 +4,7 @@
 // a thread of its own reports by a message and stops when it goes.
 #include "installer/download/PackageDownload.h"
 #include "installer/download/PackageVerification.h"
+#include "installer/setup/HeldFile.h"
 #include "installer/setup/OpenFileRename.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,51 @@ TEST_F(PackageCheck, GuardMovesTheHeldFile)
     EXPECT_FALSE(writable());
     guard.reset();
     EXPECT_EQ(lowerMD5OfFile(path_.c_str()), kAbc);
+}
+
+// While the setup program runs: it can open its own file as
+// self-extracting setups do (which the checking guard, with its DELETE
+// access, refuses), nobody can write or delete it, and DELETE access comes
+// back for the move afterwards, on the same file.
+TEST_F(PackageCheck, HeldForTheRunTheProgramReadsItself)
+{
+    auto opens = [this](DWORD access, DWORD share) {
+        HANDLE h = CreateFileW(path_.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(h);
+        return true;
+    };
+    KernelHandle guard;
+    std::wstring computed;
+    ASSERT_TRUE(verifyPackage(path_, kAbc, guard, computed));
+    EXPECT_FALSE(opens(GENERIC_READ, FILE_SHARE_READ));
+    KernelHandle held = holdWithoutDelete(std::move(guard), path_);
+    ASSERT_TRUE(held.valid());
+    EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ));
+    EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    EXPECT_FALSE(writable());
+    EXPECT_FALSE(opens(DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+
+    // A copy checked against the held file; nothing that stands at the
+    // target is used.
+    KernelHandle copy = copyHeldFile(held.get(), other_);
+    ASSERT_TRUE(copy.valid());
+    EXPECT_EQ(lowerMD5OfFile(other_.c_str()), kAbc);
+    EXPECT_FALSE(DeleteFileW(other_.c_str()));
+    EXPECT_FALSE(copyHeldFile(held.get(), other_).valid());
+    copy.reset();
+    EXPECT_EQ(lowerMD5OfFile(other_.c_str()), kAbc); // the planted target stays as it was
+
+    KernelHandle mover = takeDeleteAccess(std::move(held), path_);
+    ASSERT_TRUE(mover.valid());
+    ASSERT_TRUE(DeleteFileW(other_.c_str()));
+    EXPECT_TRUE(renameOpenFile(mover.get(), other_, false));
+    // The file at a name is not the one a handle was open on: refused.
+    KernelHandle stranger(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    stranger.reset();
+    KernelHandle again = holdWithoutDelete(std::move(mover), path_);
+    EXPECT_FALSE(again.valid());
 }
 
 TEST_F(PackageCheck, MismatchHoldsNothing)

@@ -12,6 +12,10 @@
 # resets the connection is continued while the window keeps answering.
 # While a package of 2 GiB is checked the window keeps answering, and
 # closing it ends the check.
+# The package runs from a private folder beside it that nobody else can move
+# or remove, held so that nobody else can write or delete it while the setup
+# program, opening its own file in each of the usual ways, reads it; on a
+# drive without access lists it runs from a copy under the temporary folder.
 # With "large" as second argument: packages of 2 GiB and more (sparse on the
 # server) download whole in one run instead.
 set -uo pipefail
@@ -154,6 +158,84 @@ for name in own_folder own_folder_again; do
   else pass "$name: ran from ${where%\\*}, the package itself, folder gone, package back ($requests requests)"; fi
   ran=$where
 done
+
+# Self-extracting setup programs open their own file while they run: with
+# FILE_SHARE_READ alone, sharing writing too, or with fopen. Each installs.
+# While the setup runs nobody else can open the package for writing or with
+# DELETE access, nor move or remove the folder it runs from, and the
+# package has the private folder's access list, not the download folder's.
+user=$("$run" "$apptools/access_probe.exe" 'C:\' | tr -d '\r' | sed -n 's/^user //p')
+watch_held() { # name
+  timeout 60 bash -c "until [ -s '$work/$1.where' ]; do sleep 0.1; done" || return
+  local where; where=$(tr -d '\r' <"$work/$1.where")
+  { "$run" "$apptools/tamper_probe.exe" file "$where"; "$run" "$apptools/tamper_probe.exe" folder "${where%\\*}"; } |
+    tr -d '\r' | paste -sd' ' >"$work/$1.tamper"
+  "$run" "$apptools/access_probe.exe" "$where" | tr -d '\r' | grep -v '^user ' >"$work/$1.list"
+  stat -c %a "$("$run" winepath -u "$where" 2>/dev/null | tr -d '\r')" >"$work/$1.mode" 2>&1
+  touch "$work/$1.go"
+}
+held_fault() { # name: what another process could do, or nothing
+  local tamper others mode
+  tamper=$(cat "$work/$1.tamper" 2>/dev/null)
+  others=$(grep '^allow\|^deny\|^other' "$work/$1.list" 2>/dev/null |
+    grep -v -e "^allow $user " -e '^allow S-1-5-18 ' -e '^allow S-1-5-32-544 ')
+  mode=$(cat "$work/$1.mode" 2>/dev/null)
+  if [ "$tamper" != 'write 32 delete 32 move 32 remove 32' ]; then echo "others could: '$tamper'"
+  elif [ -z "$user" ] || ! grep -q "^allow $user 1f01ff " "$work/$1.list"; then
+    echo "the user may not use the package: '$(paste -sd';' "$work/$1.list")'"
+  elif [ -n "$others" ]; then echo "others in the package's access list: '$(echo "$others" | paste -sd';')'"
+  elif [[ ! $mode =~ ^[0-7][0-7]0$ ]]; then echo "package's Unix mode '$mode'"
+  fi
+}
+for mode in read readwrite fopen; do
+  name=open_$mode
+  rm -f "$work/$name".*
+  watch_held $name &
+  watcher=$!
+  CASE_ARGS="-fake_open $mode -fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
+    case_run $name "$base/package.exe|$md5|$size" 0 ''
+  ok=$?
+  wait $watcher
+  [ $ok -eq 0 ] || continue
+  fault=$(held_fault $name)
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+    fail "$name: the setup ran as '$where'"
+  elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: the setup did not read itself whole"
+  elif [ -n "$fault" ]; then fail "$name: while it ran, $fault"
+  elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "$name: the package is not back"
+  else pass "$name: installed; package and folder held ($(cat "$work/$name.tamper")), private list"; fi
+done
+
+# A download drive without access lists (as FAT32 or exFAT; the volume's
+# flags say so through the test seam): the setup runs from a copy in a
+# private folder under the temporary folder, held as above; the copy and
+# its folder are gone afterwards, the package stays where it was, and the
+# seam reaches neither the setup nor its command line.
+tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
+tavi=${tavi%/}
+name=no_acls
+rm -f "$work/$name".*
+watch_held $name &
+watcher=$!
+CASE_ARGS="-ondrel_pretend_no_acls -fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
+  case_run $name "$base/package.exe|$md5|$size" 0 ''
+ok=$?
+wait $watcher
+if [ $ok -eq 0 ]; then
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  tamper=$(cat "$work/$name.tamper" 2>/dev/null)
+  left=$(find "$tavi" -mindepth 1 -maxdepth 1 -name '*-*' 2>/dev/null | paste -sd' ')
+  if [[ ! $where =~ ^C:\\users\\root\\Temp\\Tavi_Temp\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+    fail "$name: the setup ran as '$where'"
+  elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: what ran is not the package"
+  elif [ "$tamper" != 'write 32 delete 32 move 32 remove 32' ]; then fail "$name: while it ran, others could: '$tamper'"
+  elif [ -n "$left" ]; then fail "$name: left behind: $left"
+  elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "$name: the package is not where it was"
+  elif [ -n "$(find "$folder" -mindepth 1 -type d)" ]; then fail "$name: a folder in the download folder"
+  elif grep -q ondrel "$work/$name.rec"; then fail "$name: the seam reached the setup: $(paste -sd' ' "$work/$name.rec")"
+  else pass "$name: ran from a held copy in ${where%\\*}, copy gone, package in place"; fi
+fi
 rm -rf "$folder"
 
 # Silent, with nothing embedded: the update road runs unseen and ends with 0.

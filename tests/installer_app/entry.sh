@@ -3,9 +3,10 @@
 # silent install to exit 0 without ever showing a window (switch in any
 # case), reports a failed extraction (101) and a failed setup (103), keeps a
 # second windowed instance out with 104 (but not a silent one), and, told it
-# is not elevated, asks for the relaunch, ends with 0 and the relaunched
-# instance gets exactly the original arguments. Another game's installer
-# shows its wizard beside a running one: the guard is the game's own.
+# is not elevated, asks for the relaunch once, ends with 0 and the relaunched
+# instance, still not elevated, goes on with exactly the original arguments.
+# Another game's installer shows its wizard beside a running one: the guard
+# is the game's own.
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
@@ -100,21 +101,33 @@ fi
 wait $first; rc=$?
 [ $rc -eq 0 ] && pass "first instance closed: 0" || fail "first instance: exit $rc after close"
 
-# Not elevated: the relaunch gets the same argument strings, the test
-# switch left out; the first process ends with 0 at once.
+# Not elevated: the relaunch gets the same argument strings; the first
+# process ends with 0 at once. The relaunched copy is told it is not elevated
+# either (as a standard user with the elevation prompt turned off is
+# started): it goes on without relaunching again, so there is exactly one
+# relaunch, and neither the mark of the relaunch nor the test switch reaches
+# the setup program. A "/path" at the end stays without a value: the mark
+# is nobody's value.
 settle
 tricky='a "b" c\'
-timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel' \
-  -fake_record 'X:\rel.rec' -tricky "$tricky" -cn '中文 路径\'
+rm -f "$work/rel.log"
+ONDREL_LOG_FILE='X:\rel.log' timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel' \
+  -fake_record 'X:\rel.rec' -tricky "$tricky" -cn '中文 路径\' /path
 rc=$?
 settle 60
+asked=$(grep -c 'Not runningAsAdmin. Elevating' "$work/rel.log" 2>/dev/null)
+went_on=$(grep -c 'Not runningAsAdmin after the relaunch' "$work/rel.log" 2>/dev/null)
 if [ $rc -ne 0 ]; then fail "relaunch: first process exit $rc"
+elif [ "$asked" != 1 ] || [ "$went_on" != 1 ]; then
+  fail "relaunch: $asked relaunches asked for, $went_on copies went on, wanted 1 and 1"
 elif [ ! -s "$work/rel.rec" ]; then fail "relaunch: the relaunched installer ran no setup"
 else
   want=$(printf '%s\n' -cn '中文 路径\' -tricky "$tricky")
   got=$(tr -d '\r' <"$work/rel.rec" | grep --no-group-separator -A1 -x -e -tricky -e -cn)
-  if grep -q pretend "$work/rel.rec"; then fail "relaunch: the test switch was handed on"
+  if grep -q ondrel "$work/rel.rec"; then fail "relaunch: a mark was handed on: $(paste -sd' ' "$work/rel.rec")"
+  elif [ "$(rec_value "$work/rel.rec" -installPath)" != 'X:\games\rel' ]; then
+    fail "relaunch: install path '$(rec_value "$work/rel.rec" -installPath)'"
   elif [ "$got" != "$want" ]; then fail "relaunch: arguments '$got', wanted '$want'"
-  else pass "relaunch: exit 0, arguments intact"; fi
+  else pass "relaunch: exit 0, one relaunch, arguments intact, no mark handed on"; fi
 fi
 exit $status

@@ -5,7 +5,9 @@
 # security API) lets nobody in but the user, Administrators and SYSTEM; gone
 # once the setup has ended, whether it succeeded or failed, and after a run
 # closed on the welcome page, also while a large setup program is still being
-# written (the setup program never runs then). Removing the folder deletes
+# written (the setup program never runs then). While it runs, nobody else can
+# write or delete the setup program nor move or remove its folder, and the
+# program can read its own file in each of the ways setups do. Removing the folder deletes
 # no link's target. A folder that cannot be made ends the one-key install
 # with the extraction failure (101) instead of a progress text that never
 # moves.
@@ -50,11 +52,29 @@ if [ -z "$user" ] || ! echo "$list" | grep -qx "allow $user 1f01ff 3"; then
 elif [ -n "$others" ]; then fail "held: others may get in: '$(echo "$others" | paste -sd';')'"
 elif [[ ! $mode =~ ^7[0-7]0$ ]]; then fail "held: Unix mode $mode, others may get in"
 else pass "held: only the user, Administrators and SYSTEM in the folder's access list, mode $mode"; fi
+# Nobody else can change the running setup program or take its folder away.
+tamper=$({ "$run" "$apptools/tamper_probe.exe" file "$held\\SETUP.EXE"; "$run" "$apptools/tamper_probe.exe" folder "$held"; } |
+  tr -d '\r' | paste -sd' ')
+[ "$tamper" = 'write 32 delete 32 move 32 remove 32' ] && pass "held: setup program and folder held ($tamper)" ||
+  fail "held: others could: '$tamper'"
 touch "$work/held.go"
 wait $pid; rc=$?
 [ $rc -eq 0 ] || fail "held: exit $rc"
 settle 30
 [ -z "$(leftovers)" ] && pass "held: nothing left after the install" || fail "held: left behind: $(leftovers)"
+
+# The embedded setup program opens its own file as self-extracting setups
+# do, in each of their ways, and installs.
+for mode in read readwrite fopen; do
+  rm -f "$work/open_$mode.copy"
+  timeout 60 "$run" 'X:\inst.exe' /verysilent /path "X:\\games\\open_$mode" -fake_open $mode \
+    -fake_copy "X:\\open_$mode.copy"
+  rc=$?
+  settle 30
+  if [ $rc -ne 0 ]; then fail "open_$mode: exit $rc"
+  elif ! cmp -s "$work/open_$mode.copy" "$tools/fake_setup.exe"; then fail "open_$mode: the setup did not read itself whole"
+  else pass "open_$mode: the setup read itself, 0"; fi
+done
 
 # Links planted in the folder while the setup runs (Unix symbolic links,
 # which Wine follows whatever a program asks): their targets outlive the
