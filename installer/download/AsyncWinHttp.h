@@ -1,11 +1,12 @@
 // Downloads one URL into one file with WinHTTP in asynchronous mode, resuming
 // a partial file when the sidecar beside it ("<file>.info", the expected size
 // in decimal followed by the expected MD5 text) shows that it belongs to the
-// same package. Within one run, an answer that ends short of the package or
-// breaks off is continued with a range from the file's end (after a pause
-// once an attempt has failed or brought nothing), and a 206 is written where
-// its Content-Range puts it. WinHTTP's threads write the file and report to
-// the owner.
+// same package. Within one run, an answer that ends short of the package,
+// breaks off, stalls or finds the server busy is continued with a range from
+// the file's end (after a pause once an attempt has failed or brought
+// nothing), on a new connection to where the last answer came from. The file
+// is only appended to. WinHTTP's threads write the file and report to the
+// owner; no lock of ours is held across a WinHTTP call.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,16 @@ enum DownloadReport {
 // and the expected size, so the download is complete exactly when
 // done == total and total != 0. The callback must return quickly, must not
 // delete the download and must not wait for the owner's thread (no
-// SendMessage): close and the destructor wait for a report in progress.
+// SendMessage): close and the destructor wait for a report in progress,
+// never for a WinHTTP call.
+// Why a download ended, for the owner's message.
+enum class DownloadEnd {
+    Complete,
+    Network,     // the server or the line failed it, or its answer was not the package
+    NoRoom,      // the drive has no room for what is missing, or filled up
+    CannotWrite, // the file could not be created or written
+};
+
 using DownloadCallback = void (*)(void* context, AsyncWinHttp* download, int code,
                                   std::int64_t done, std::int64_t total);
 
@@ -48,6 +58,8 @@ public:
                        const char* md5);
     // Safe from any thread and more than once; only the first reports.
     void close();
+    // Once DOWNLOAD_CLOSED has been reported: why.
+    DownloadEnd endReason() const;
 
     // Valid after startDownload; the owner may delete both files once
     // DOWNLOAD_CLOSED has been reported.

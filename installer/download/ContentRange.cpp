@@ -47,11 +47,9 @@ bool unitIsBytes(const std::string& text, std::size_t at)
     return true;
 }
 
-} // namespace
-
-bool parseContentRange(const std::string& text, ContentRange* range)
+// Past "bytes " and its blanks; false when the text does not start so.
+bool skipUnit(const std::string& text, std::size_t& at)
 {
-    std::size_t at = 0;
     while (at < text.size() && isBlank(text[at]))
         ++at;
     if (!unitIsBytes(text, at))
@@ -61,15 +59,41 @@ bool parseContentRange(const std::string& text, ContentRange* range)
         return false;
     while (at < text.size() && text[at] == ' ')
         ++at;
+    return true;
+}
+
+bool atEnd(const std::string& text, std::size_t at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at == text.size();
+}
+
+} // namespace
+
+bool parseContentRange(const std::string& text, ContentRange* range)
+{
+    std::size_t at = 0;
+    if (!skipUnit(text, at))
+        return false;
     ContentRange r;
     if (!readNumber(text, at, &r.first) || at >= text.size() || text[at++] != '-' ||
         !readNumber(text, at, &r.last) || at >= text.size() || text[at++] != '/' ||
         !readNumber(text, at, &r.complete))
         return false;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    if (at != text.size() || r.last < r.first || r.last >= r.complete)
+    if (!atEnd(text, at) || r.last < r.first || r.last >= r.complete)
         return false;
     *range = r;
+    return true;
+}
+
+bool parseUnsatisfiedRange(const std::string& text, std::uint64_t* complete)
+{
+    std::size_t at = 0;
+    std::uint64_t value = 0;
+    if (!skipUnit(text, at) || at >= text.size() || text[at++] != '*' || at >= text.size() ||
+        text[at++] != '/' || !readNumber(text, at, &value) || !atEnd(text, at))
+        return false;
+    *complete = value;
     return true;
 }

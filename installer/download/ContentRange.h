@@ -15,3 +15,6 @@ struct ContentRange {
 // place for a body: an unknown size ("/*"), the unsatisfied "*/COMPLETE",
 // LAST before FIRST or at or past COMPLETE, and numbers beyond 2^63 - 1.
 bool parseContentRange(const std::string& text, ContentRange* range);
+
+// The complete length of a 416's "bytes */COMPLETE" (blanks as above).
+bool parseUnsatisfiedRange(const std::string& text, std::uint64_t* complete);

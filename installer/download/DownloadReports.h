@@ -26,6 +26,17 @@ bool downloadComplete(std::int64_t downloaded, std::int64_t total);
 // a value beyond 64 bits is held at the nearest limit.
 std::int64_t leadingInteger(const char* text);
 
+// Space as the player reads it: megabytes with one decimal, rounded up so
+// that freeing that much is enough ("28.7 MB"), gigabytes from 1024 MB on
+// ("1.5 GB"); never less than "0.1 MB".
+std::string spaceText(std::int64_t bytes);
+// The drive of a path ("X:"), or the path itself when it names none.
+std::string driveOf(const std::string& path);
+// The boxes of a download that has no room, or whose folder cannot be
+// written: they name the drive and what the package still needs.
+std::string noRoomText(const std::string& folder, std::int64_t needed);
+std::string cannotWriteText(const std::string& folder, std::int64_t needed);
+
 // "X:\troleninstall" on the drive of the path (its first character); empty
 // for an empty path.
 std::wstring downloadFolderName(const std::wstring& defaultInstallPath);

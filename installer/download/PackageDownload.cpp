@@ -12,6 +12,7 @@
 std::wstring downloadFolder()
 {
     const std::wstring folder = downloadFolderName(InstallManager::instance().getDefaultInstallPath());
+    // A folder that cannot be made shows when its file cannot be created.
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }

@@ -12,7 +12,8 @@ enum ExitCode : int {
     EXIT_FINISHED = 0,
     // The update road failed (no package, a "main.lua" that cannot run, a
     // failed download): a windowed run restarts itself, a silent one ends;
-    // a damaged download ends the run.
+    // a damaged download, and one whose drive has no room or cannot be
+    // written, ends the run.
     EXIT_RESTART = 1,
     // The configuration could not be read or no install path was chosen;
     // checked before the single-instance check, so it is never 104.

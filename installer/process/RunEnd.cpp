@@ -55,6 +55,8 @@ RunEndRule runEndRule(RunEnd road)
     case RunEnd::UpdateFailed:
         return {EXIT_RESTART, true};
     case RunEnd::PackageDamaged:
+    // Another try would meet the same drive: the player frees it first.
+    case RunEnd::NoRoomToDownload:
         return {EXIT_RESTART, false};
     }
     return {EXIT_FINISHED, false};

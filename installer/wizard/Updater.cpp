@@ -265,6 +265,19 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
 {
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
+        const DownloadEnd why = download ? download->endReason() : DownloadEnd::Network;
+        if (why == DownloadEnd::NoRoom || why == DownloadEnd::CannotWrite) {
+            // Named so that the player knows what to free or fix; nothing
+            // was left on the drive.
+            const std::wstring path = download->filePath();
+            const std::string folder = wideToSystem(path.substr(0, path.find_last_of(L'\\')).c_str());
+            const std::int64_t needed = total > downloaded ? total - downloaded : total;
+            const std::string text =
+                why == DownloadEnd::NoRoom ? noRoomText(folder, needed) : cannotWriteText(folder, needed);
+            showMessageBox(window(), text.c_str(), "出错了", MB_OK | MB_ICONERROR);
+            endRun(RunEnd::NoRoomToDownload);
+            return;
+        }
         showMessageBox(window(), "网络出现了问题！请再试一次。", "出错了", MB_OK | MB_ICONINFORMATION);
         endFailedUpdate();
         return;

@@ -237,7 +237,7 @@ TEST_F(HttpDownload, HttpsRejectsUntrustedCertificate)
                              L"/package.bin?t=" + ansiToWide(tag_.c_str());
     EXPECT_TRUE(download(r, url, 3000000, "pkgmd5"));
     expectEnd(r, 0, 3000000);
-    EXPECT_EQ(fileSize(file_), 0);
+    EXPECT_EQ(fileSize(file_), -1);
     EXPECT_TRUE(nginxLog().empty());
 }
 
@@ -370,7 +370,11 @@ TEST_F(HttpDownload, CutDownloadWithoutProgressIsCompletedByTheNextRun)
     expectOneNginxRequest(" 206 bytes=700000-");
 }
 
-TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
+// What the server answers decides what stays: a body of another length than
+// announced (with or without Content-Length) or an error page is not the
+// package, so the part that the file held stays with its sidecar and
+// nothing of the answer is written; without a part nothing is left at all.
+TEST_F(HttpDownload, AnswersThatAreNotThePackageKeepWhatTheFileHeld)
 {
     const struct {
         const char* what;
@@ -380,15 +384,55 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
         const char* range;  // what the server was asked for last
         size_t requests;    // how many requests the download made
     } cases[] = {
-        // No length: the body runs to the hang-up; the size decides.
+        // No length: the body runs to its end, and then its size decides.
         {"no Content-Length, whole body", "nolength", 0, 3000000, "-", 1},
-        // Continued, but every answer starts over with the same 5000 bytes.
-        {"no Content-Length, cut body", "nolength-die/5000", 0, 5000, "bytes=5000-", 4},
-        // The whole package instead of the range: the file starts over.
+        {"no Content-Length, shorter body", "nolength-die/5000", 0, 0, "-", 1},
+        {"chunked, whole body", "chunked/3000000", 0, 3000000, "-", 1},
+        {"chunked, shorter body", "chunked/2999000", 0, 0, "-", 1},
+        {"chunked, longer body", "chunked/3001000", 0, 0, "-", 1},
+        {"chunked, shorter body to a resume", "chunked/2999000", 1000, 1000, "bytes=1000-", 1},
+        // The whole package instead of the range: what the file holds is skipped.
         {"200 to a range", "ignore-range", 1000, 3000000, "bytes=1000-", 1},
-        // An error page is never taken for the package.
+        {"chunked whole package to a range", "chunked/3000000", 1000, 3000000, "bytes=1000-", 1},
+        // An error or login page is never taken for the package.
         {"404, fresh", "404", 0, 0, "-", 1},
-        {"404 to a resume keeps the part", "404", 1000, 1000, "bytes=1000-", 1},
+        {"404 to a resume", "404", 1000, 1000, "bytes=1000-", 1},
+        {"login page to a resume", "login", 1000, 1000, "bytes=1000-", 1},
+        {"500 to a resume", "busy/500/9/ignore-range", 1000, 1000, "bytes=1000-", 1},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWithPart(c.partial);
+        Reports r;
+        EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
+        expectEnd(r, c.endDone, 3000000);
+        EXPECT_EQ(fileSize(file_), c.endDone ? c.endDone : -1);
+        EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(c.endDone)));
+        EXPECT_EQ(readFile(file_ + L".info"), c.endDone ? sidecar() : "");
+        n += c.requests;
+        auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
+        ASSERT_EQ(lines.size(), n);
+        EXPECT_NE(lines.back().find(std::string(" ") + c.range + " "), std::string::npos) << lines.back();
+    }
+}
+
+// A busy server (502, 503, 504) is asked again after its Retry-After within
+// the bound of three attempts in a row that bring nothing; the part stays.
+TEST_F(HttpDownload, BusyServerIsAskedAgain)
+{
+    const struct {
+        const char* what;
+        const char* path;
+        size_t partial;
+        long long endDone;
+        std::vector<const char*> ranges; // asked for, in order
+    } cases[] = {
+        {"503, then the package", "busy/503/1/ignore-range", 0, 3000000, {"-", "-"}},
+        {"502 twice, then the rest", "busy/502/2/cut/3000000", 1000, 3000000,
+         {"bytes=1000-", "bytes=1000-", "bytes=1000-"}},
+        {"504 for good", "busy/504/9/ignore-range", 1000, 1000,
+         {"bytes=1000-", "bytes=1000-", "bytes=1000-"}},
     };
     size_t n = 0;
     for (const auto& c : cases) {
@@ -398,16 +442,51 @@ TEST_F(HttpDownload, ServerFaultsEndAsIncompleteOrRestart)
         EXPECT_TRUE(download(r, odd(c.path), 3000000, "pkgmd5"));
         expectEnd(r, c.endDone, 3000000);
         EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(c.endDone)));
-        n += c.requests;
-        auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
+        EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+        n += c.ranges.size();
+        const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
         ASSERT_EQ(lines.size(), n);
-        EXPECT_NE(lines.back().find(std::string(" ") + c.range), std::string::npos) << lines.back();
+        for (size_t i = 0; i < c.ranges.size(); ++i) {
+            const std::string& line = lines[n - c.ranges.size() + i];
+            EXPECT_NE(line.find(std::string(" ") + c.ranges[i] + " "), std::string::npos) << line;
+        }
     }
 }
 
-// The HTTP server holds another size than the update server announced: the
-// part can never become the package, so it goes with its sidecar and the
-// next run starts afresh instead of asking for the same thing for ever.
+// The package's URL redirects to a CDN host that hangs up after each piece:
+// every continuation asks the CDN host for its own path, on a connection of
+// its own, whether WinHTTP followed the redirect (302) or left it to us
+// (308 under Wine).
+TEST_F(HttpDownload, RedirectToAnotherHostIsContinuedWhereItLed)
+{
+    for (const char* code : {"302", "308"}) {
+        SCOPED_TRACE(code);
+        const std::string piece = std::string(code) == "302" ? "700000" : "800000";
+        DeleteFileW(file_.c_str());
+        Reports r;
+        EXPECT_TRUE(download(r, odd(std::string("to-cdn/") + code + "/cut/" + piece), 3000000, "pkgmd5"));
+        expectEnd(r, 3000000, 3000000);
+        EXPECT_TRUE(readFile(file_) == payload_);
+        std::vector<std::string> origin, cdn;
+        for (const std::string& line : logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_))
+            if (line.find("/cut/" + piece + "?") != std::string::npos || line.find("/" + std::string(code) + "/") != std::string::npos)
+                (line.find(" @127.0.0.2") != std::string::npos ? cdn : origin).push_back(line);
+        ASSERT_EQ(origin.size(), 1u);
+        EXPECT_NE(origin[0].find("/to-cdn/"), std::string::npos) << origin[0];
+        const long long step = std::atoll(piece.c_str());
+        ASSERT_EQ(cdn.size(), static_cast<size_t>((3000000 + step - 1) / step));
+        for (size_t i = 0; i < cdn.size(); ++i) {
+            const std::string range = i == 0 ? " - " : " bytes=" + std::to_string(step * static_cast<long long>(i)) + "- ";
+            EXPECT_NE(cdn[i].find("/cut/" + piece + "?"), std::string::npos) << cdn[i];
+            EXPECT_NE(cdn[i].find(range), std::string::npos) << cdn[i];
+        }
+    }
+}
+
+// The HTTP server shows that it holds another size than the update server
+// announced (or, fresh, answers with another length): the part can never
+// become the package, so it goes with its sidecar and the next run starts
+// afresh instead of asking for the same thing for ever.
 TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
 {
     const struct {
@@ -420,9 +499,7 @@ TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
         {"416 to a resume", nginx("package.bin"), 3000000, 3000001, {" 416 bytes=3000000-"}},
         {"Content-Length past the size", nginx("package.bin"), 0, 2999999, {" 200 -"}},
         {"Content-Length short of the size", nginx("package.bin"), 0, 3000001, {" 200 -"}},
-        // The 206 names the server's size: the package is asked for whole.
-        {"Content-Range of another size", nginx("package.bin"), 1000, 2999999,
-         {" 206 bytes=1000-", " 200 -"}},
+        {"Content-Range of another size", nginx("package.bin"), 1000, 2999999, {" 206 bytes=1000-"}},
         {"body without length past the size", odd("nolength"), 0, 2999999, {}},
     };
     size_t n = 0;
@@ -446,8 +523,8 @@ TEST_F(HttpDownload, SizeOtherThanAnnouncedDiscardsTheFile)
 
 // A 206 goes where its Content-Range puts it, and every piece short of the
 // package is followed by a request for the rest; one whose range cannot be
-// placed is never appended: the file starts over with a request for the
-// whole package.
+// placed is never appended: the whole package is asked for, and what the
+// file holds is kept and skipped in it.
 TEST_F(HttpDownload, PartialAnswersArePlacedByTheirContentRange)
 {
     const struct {
@@ -463,7 +540,6 @@ TEST_F(HttpDownload, PartialAnswersArePlacedByTheirContentRange)
         {"206 without Content-Range", "odd206/none", 1000, {"bytes=1000-", "-"}},
         {"206 with an unreadable range", "odd206/garbage", 1000, {"bytes=1000-", "-"}},
         {"206 past the file's end", "odd206/gap", 1000, {"bytes=1000-", "-"}},
-        {"206 of another total", "odd206/total", 1000, {"bytes=1000-", "-"}},
     };
     size_t n = 0;
     for (const auto& c : cases) {
@@ -507,19 +583,18 @@ TEST_F(HttpDownload, ResetConnectionIsContinuedInTheSameRun)
     }
 }
 
-// The owner goes while the download waits to start over: a 206 of another
-// total has emptied the file, and the request for the whole package is due
-// in 2 s. The end is reported once, and that request never comes.
+// The owner goes while the download waits out a busy server's pause. The
+// end is reported once, the part stays, and the next request never comes.
 TEST_F(HttpDownload, DeletingDuringThePauseEndsItOnce)
 {
-    writeFile(file_, payload_.substr(0, 1000));
-    writeFile(file_ + L".info", sidecar());
+    startWithPart(1000);
     Reports r;
     {
         AsyncWinHttp dl;
         ASSERT_TRUE(dl.init(&Reports::callback, &r));
-        ASSERT_TRUE(dl.startDownload(odd("odd206/total").c_str(), file_.c_str(), 3000000, "pkgmd5"));
-        ASSERT_TRUE(pumpUntil([&] { return fileSize(file_) == 0; }, 10000));
+        ASSERT_TRUE(dl.startDownload(odd("busy/503/9/ignore-range").c_str(), file_.c_str(), 3000000, "pkgmd5"));
+        ASSERT_EQ(logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 1).size(), 1u);
+        pumpFor(500); // the answer has been read: the pause of 2 s runs
         EXPECT_EQ(r.closedCount(), 0);
     }
     EXPECT_EQ(r.closedCount(), 1);
@@ -528,10 +603,45 @@ TEST_F(HttpDownload, DeletingDuringThePauseEndsItOnce)
     std::lock_guard<std::mutex> lock(r.m);
     EXPECT_EQ(r.closed, 1);
     EXPECT_EQ(r.progress, 0);
-    EXPECT_EQ(r.done, 0);
+    EXPECT_EQ(r.done, 1000);
+    EXPECT_EQ(fileSize(file_), 1000);
     const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" bytes=1000-"), std::string::npos) << lines[0];
+}
+
+// The owner goes while the server drips its answer, one byte every 2 s:
+// WinHTTP may be stuck in a read on one of its threads, yet the destructor
+// returns at once (within 2 s) and reports the end once.
+TEST_F(HttpDownload, DeletingDuringADripReturnsAtOnce)
+{
+    for (const char* path : {"drip/2", "drip-headers/2"}) {
+        SCOPED_TRACE(path);
+        startWithPart(0);
+        const size_t before = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_).size();
+        Reports r;
+        auto* dl = new AsyncWinHttp;
+        ASSERT_TRUE(dl->init(&Reports::callback, &r));
+        ASSERT_TRUE(dl->startDownload(odd(path).c_str(), file_.c_str(), 3000000, "pkgmd5"));
+        ASSERT_EQ(logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, before + 1).size(), before + 1);
+        pumpFor(5000); // some bytes have dripped in
+        HANDLE gone = CreateThread(
+            nullptr, 0, [](LPVOID p) -> DWORD {
+                delete static_cast<AsyncWinHttp*>(p);
+                return 0;
+            },
+            dl, 0, nullptr);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_EQ(WaitForSingleObject(gone, 2000), WAIT_OBJECT_0) << "the destructor waited";
+        CloseHandle(gone);
+        EXPECT_EQ(r.closedCount(), 1);
+        // Closed: if anything of it stays, it opens without sharing.
+        if (fileSize(file_) >= 0) {
+            HANDLE h = CreateFileW(file_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(h, INVALID_HANDLE_VALUE);
+            CloseHandle(h);
+        }
+    }
 }
 
 // A request that fails before any answer: the kept part is reported as what
@@ -625,22 +735,26 @@ TEST_F(HttpDownload, DeletingDuringTransferEndsItOnce)
 }
 
 // Run by http.sh under a file-size limit (a full disk): the write fails, the
-// download ends instead of looping, and keeps what was written.
-TEST_F(HttpDownload, DiskFullEndsDownloadKeepingWhatWasWritten)
+// download ends instead of looping, says why, and leaves nothing of what this
+// run wrote.
+TEST_F(HttpDownload, DiskFullEndsDownloadLeavingNothing)
 {
     const long long limit = std::atoll(env("ONDREL_DISK_LIMIT").c_str());
     if (limit <= 0)
         GTEST_SKIP() << "needs the file-size limit of http.sh";
-    Reports r;
-    EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
-    std::lock_guard<std::mutex> lock(r.m);
-    EXPECT_EQ(r.closed, 1);
-    EXPECT_EQ(r.total, 3000000);
-    EXPECT_GT(r.done, 0);
-    EXPECT_LE(r.done, limit);
-    EXPECT_EQ(fileSize(file_), r.done);
-    EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(r.done)));
-    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+    for (size_t partial : {size_t{0}, size_t{1000}}) {
+        SCOPED_TRACE(partial);
+        startWithPart(partial);
+        Reports r;
+        AsyncWinHttp dl;
+        ASSERT_TRUE(dl.init(&Reports::callback, &r));
+        EXPECT_TRUE(dl.startDownload(nginx("package.bin").c_str(), file_.c_str(), 3000000, "pkgmd5"));
+        ASSERT_TRUE(pumpUntil([&] { return r.closedCount() > 0; }, 60000));
+        expectEnd(r, static_cast<long long>(partial), 3000000);
+        EXPECT_TRUE(dl.endReason() == DownloadEnd::NoRoom || dl.endReason() == DownloadEnd::CannotWrite);
+        EXPECT_EQ(fileSize(file_), partial ? static_cast<long long>(partial) : -1);
+        EXPECT_EQ(readFile(file_ + L".info"), partial ? sidecar() : "");
+    }
 }
 
 } // namespace

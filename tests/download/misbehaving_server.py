@@ -21,7 +21,21 @@ Routes (the query string is ignored):
   /silent          reads the request and never answers
   /404             404 with a small page
   /slow            200, the payload in 4 KB pieces every 50 ms
-Each request is logged as "<path> <range or ->" before the answer starts.
+  /drip/S          200 with the payload's length, then one byte every S s
+                   (the first S s after the headers)
+  /drip-headers/S  the status line and headers, one byte every S s
+  /chunked/N       200 chunked (no Content-Length): the payload's first N
+                   bytes, or the payload and zeros up to N
+  /login           a hotel network's login page: 200, text/html, 2 KB, to
+                   whatever is asked
+  /busy/C/K/ROUTE  the first K requests of this path and query get C (a 5xx)
+                   with "Retry-After: 1"; later ones are served as /ROUTE
+  /to-cdn/C/ROUTE  C (a 3xx) to http://127.0.0.2:CDN/ROUTE with the same
+                   query: the CDN host, which serves the routes above, but
+                   answers /to-cdn with 404, as another host would
+The server listens on 127.0.0.1 and, as the CDN host, on 127.0.0.2; the
+port file gets both ports. Each request is logged as "<path> <range or ->
+@<address>" before the answer starts.
 """
 import argparse
 import fcntl
@@ -45,6 +59,8 @@ def main():
     with open(args.payload, "rb") as f:
         payload = f.read()
     log_lock = threading.Lock()
+    seen = {}
+    cdn_port = [0]
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -99,12 +115,71 @@ def main():
             self.connection.close()
 
         def do_GET(self):
-            path = self.path.split("?", 1)[0]
+            path, _, query = self.path.partition("?")
             with log_lock, open(args.log, "a") as f:
-                f.write("%s %s\n" % (self.path, self.headers.get("Range", "-")))
+                f.write("%s %s @%s\n" % (self.path, self.headers.get("Range", "-"), self.server.server_address[0]))
             self.close_connection = True
-            parts = path.strip("/").split("/")
-            if parts[0] == "die" and len(parts) == 2:
+            if self.serve(path.strip("/").split("/"), query) == "done":
+                return
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+        def drip(self, data, seconds):
+            for at in range(len(data)):
+                time.sleep(seconds)
+                if not self.send(data[at : at + 1]):
+                    return
+
+        def serve(self, parts, query):
+            """Answers the route; "done" when the connection is already closed."""
+            cdn = self.server.server_address[0] == "127.0.0.2"
+            if parts[0] == "to-cdn" and len(parts) >= 3 and not cdn:
+                self.send_response(int(parts[1]))
+                self.send_header("Location", "http://127.0.0.2:%d/%s%s" % (
+                    cdn_port[0], "/".join(parts[2:]), "?" + query if query else ""))
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+            elif parts[0] == "busy" and len(parts) >= 4:
+                with log_lock:
+                    seen[self.path] = seen.get(self.path, 0) + 1
+                    busy = seen[self.path] <= int(parts[2])
+                if not busy:
+                    return self.serve(parts[3:], query)
+                page = b"<html><body>busy</body></html>"
+                self.send_response(int(parts[1]))
+                self.send_header("Retry-After", "1")
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(page)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.send(page)
+            elif parts[0] == "login":
+                page = (b"<html><body>Welcome to the hotel network. Log in to go on.</body></html>" + b" " * 2048)[:2048]
+                self.head(200, len(page), "text/html")
+                self.send(page)
+            elif parts[0] == "chunked" and len(parts) == 2:
+                n = int(parts[1])
+                body = payload[:n] + b"\0" * max(0, n - len(payload))
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                for at in range(0, len(body), 65536):
+                    piece = body[at : at + 65536]
+                    if not self.send(b"%x\r\n" % len(piece) + piece + b"\r\n"):
+                        return
+                self.send(b"0\r\n\r\n")
+            elif parts[0] == "drip" and len(parts) == 2:
+                self.head(200, len(payload))
+                self.drip(payload, float(parts[1]))
+            elif parts[0] == "drip-headers" and len(parts) == 2:
+                self.drip(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(payload)
+                          + payload, float(parts[1]))
+            elif parts[0] == "die" and len(parts) == 2:
                 self.head(200, len(payload))
                 self.send(payload[: int(parts[1])])
             elif parts[0] == "nolength":
@@ -154,7 +229,7 @@ def main():
                     self.head(200, len(payload))
                 self.send(payload[start : start + int(parts[1])])
                 self.reset()
-                return
+                return "done"
             elif parts[0] == "odd206" and len(parts) == 2:
                 start = self.asked()
                 if start is None:
@@ -174,7 +249,7 @@ def main():
                         pass
                 except OSError:
                     pass
-                return
+                return "done"
             elif parts[0] == "ignore-range":
                 self.head(200, len(payload))
                 self.send(payload)
@@ -189,16 +264,16 @@ def main():
                 page = b"<html><body>404 Not Found</body></html>"
                 self.head(404, len(page), "text/html")
                 self.send(page)
-            try:
-                self.connection.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    # The port goes to a pipe that the starter reads once the socket listens.
+    cdn = http.server.ThreadingHTTPServer(("127.0.0.2", 0), Handler)
+    cdn.daemon_threads = True
+    cdn_port[0] = cdn.server_address[1]
+    threading.Thread(target=cdn.serve_forever, daemon=True).start()
+    # The ports go to a pipe that the starter reads once the sockets listen.
     with open(args.port_file, "w") as f:
-        f.write("%d\n" % server.server_address[1])
+        f.write("%d %d\n" % (server.server_address[1], cdn_port[0]))
     # Never outlives a forgotten run.
     threading.Timer(args.max_seconds, lambda: os._exit(0)).start()
     try:

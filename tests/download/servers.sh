@@ -67,7 +67,8 @@ CONF
   return 1
 }
 
-# start_odd_server DIR PAYLOAD: sets ODD_PORT and ODD_LOG.
+# start_odd_server DIR PAYLOAD: sets ODD_PORT (on 127.0.0.1), ODD_CDN_PORT
+# (the same server as the CDN host 127.0.0.2) and ODD_LOG.
 start_odd_server() {
   local dir=$1 payload=$2 here
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -79,7 +80,7 @@ start_odd_server() {
   /usr/bin/python3 "$here/misbehaving_server.py" --payload "$payload" --port-file "$dir/odd.port" \
     --log "$ODD_LOG" --max-seconds 600 </dev/null >"$dir/odd.out" 2>&1 &
   ODD_PID=$!
-  ODD_PORT=$(timeout 10 head -n1 "$dir/odd.port" || true)
+  read -r ODD_PORT ODD_CDN_PORT < <(timeout 10 head -n1 "$dir/odd.port" || true) || true
   rm -f "$dir/odd.port"
   if [ -z "$ODD_PORT" ]; then
     echo "misbehaving server did not start:" >&2

@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             r.complete != static_cast<std::uint64_t>(packageSize))
             abort();
     }
-    if (plan.use == AnswerUse::StartOver && onDisk == 0)
-        abort(); // nothing to start over from: the same request again
+    if (plan.use == AnswerUse::AskWhole && onDisk == 0)
+        abort(); // nothing held: asking whole is the same request again
+    std::uint64_t total = 0;
+    if (parseUnsatisfiedRange(text, &total) && (total > INT64_MAX || parseContentRange(text, &r)))
+        abort(); // one text is never both forms
     return 0;
 }

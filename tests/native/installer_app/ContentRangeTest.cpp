@@ -69,3 +69,32 @@ TEST(ContentRange, RefusesWhatNamesNoPlaceForTheBody)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContentRange, ReadsTheSizeOfAnUnsatisfiedRange)
+{
+    const struct {
+        const char* text;
+        bool read;
+        std::uint64_t complete;
+    } cases[] = {
+        {"bytes */3000000", true, 3000000},
+        {" BYTES  */0 ", true, 0},
+        {"bytes */4295032832", true, 4295032832ULL},
+        {"bytes */", false, 0},
+        {"bytes */*", false, 0},
+        {"bytes 0-9/10", false, 0},
+        {"bytes * /10", false, 0},
+        {"bytes */10 x", false, 0},
+        {"*/10", false, 0},
+        {"bytes */9223372036854775808", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t complete = 7;
+        EXPECT_EQ(parseUnsatisfiedRange(c.text, &complete), c.read) << c.text;
+        EXPECT_EQ(complete, c.read ? c.complete : 7u) << c.text;
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -69,6 +70,43 @@ TEST(DownloadReports, LeadingInteger)
     };
     for (const Case& c : cases)
         EXPECT_EQ(leadingInteger(c.text), c.value) << (c.text ? c.text : "(null)");
+}
+
+// Rounded up, so that freeing what the box says is always enough.
+TEST(DownloadReports, SpaceIsShownInTenthsRoundedUp)
+{
+    const struct {
+        std::int64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0.1 MB"},
+        {1, "0.1 MB"},
+        {104857, "0.1 MB"},
+        {104858, "0.2 MB"},
+        {1048576, "1.0 MB"},
+        {1048577, "1.1 MB"},
+        {30000000, "28.7 MB"},
+        {1073741823, "1024.0 MB"},
+        {1073741824, "1.0 GB"},
+        {1073741825, "1.1 GB"},
+        {5000000000LL, "4.7 GB"},
+        {kMax, "8589934592.0 GB"},
+        {-5, "0.1 MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spaceText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DownloadReports, BoxesNameTheDriveAndTheSpace)
+{
+    for (const std::string& text : {noRoomText("Y:\\troleninstall", 30000000),
+                                    cannotWriteText("Y:\\troleninstall", 30000000)}) {
+        EXPECT_EQ(text.compare(0, 2, "Y:") == 0 || text.find(" Y:\\troleninstall") != std::string::npos, true) << text;
+        EXPECT_NE(text.find("28.7 MB"), std::string::npos) << text;
+    }
+    EXPECT_EQ(noRoomText("Y:\\troleninstall", 1).compare(0, 3, "Y: "), 0);
+    EXPECT_NE(cannotWriteText("W:\\troleninstall", 1).find("W: "), std::string::npos);
+    EXPECT_EQ(driveOf("\\\\server\\share"), "\\\\server\\share");
 }
 
 TEST(DownloadReports, FolderOnTheDriveOfTheDefaultPath)
