@@ -47,6 +47,27 @@ silent_case setup_failed inst 103 '出错|安装失败，请检查安装包是�
 silent_case no_setup bare 101 '提示|无法提取安装包' /verysilent
 [ ! -e "$work/no_setup.rec" ] || fail "no_setup: a setup program ran"
 
+# A second windowed copy of exe is refused: 104 and the box. Echoes what it got.
+second_refused() { # name, exe
+  box_driver "$1" 30000 "$2.exe"; local driver=$!
+  timeout 60 "$run" "X:\\$2.exe"
+  local rc=$?; wait $driver
+  local got; got=$(box_text "$1")
+  echo "exit $rc, box '$got'"
+  [ $rc -eq 104 ] && [ "$got" = '提示|游戏已经启动了！' ]
+}
+# Closes the wizard titled title and waits for pid, bounded: one that does
+# not end is stopped with the prefix.
+close_wizard() { # title, pid, name
+  "$run" "$apptools/app_driver.exe" close "$1" 5000 || fail "$3: close not posted"
+  timeout 60 tail --pid="$2" -f /dev/null
+  if kill -0 "$2" 2>/dev/null; then
+    fail "$3: still running after its close"
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+  fi
+  wait "$2"
+}
+
 # One windowed instance; a second is refused with 104, a silent one is not.
 "$run" 'X:\inst.exe' -fake_record 'X:\first.rec' &
 first=$!
@@ -55,12 +76,7 @@ if [ "$title" != "Vormel安装" ]; then
   fail "first instance: no window (title '$title')"
 else
   pause; shot entry_first_instance
-  box_driver second 30000 inst.exe; driver=$!
-  timeout 60 "$run" 'X:\inst.exe'
-  rc=$?; wait $driver
-  got=$(box_text second)
-  [ $rc -eq 104 ] && [ "$got" = '提示|游戏已经启动了！' ] && pass "second instance: 104, '$got'" ||
-    fail "second instance: exit $rc, box '$got'"
+  got=$(second_refused second inst) && pass "second instance: $got" || fail "second instance: $got"
   timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\third' -fake_record 'X:\third.rec'
   rc=$?
   [ $rc -eq 0 ] && [ -s "$work/third.rec" ] && pass "silent beside a running instance: 0" ||
@@ -75,30 +91,13 @@ else
     fail "another game beside a running one: the first wizard went"
   else
     pause; shot entry_two_games
-    box_driver other_second 30000 other.exe; driver=$!
-    timeout 60 "$run" 'X:\other.exe'
-    rc=$?; wait $driver
-    got=$(box_text other_second)
-    [ $rc -eq 104 ] && [ "$got" = '提示|游戏已经启动了！' ] &&
-      pass "another game beside a running one: both wizards show, its second copy 104" ||
-      fail "another game's second copy: exit $rc, box '$got'"
+    got=$(second_refused other_second other) &&
+      pass "another game beside a running one: both wizards show, its second copy: $got" ||
+      fail "another game's second copy: $got"
   fi
-  "$run" "$apptools/app_driver.exe" close '星湖在线安装' 5000 || fail "other game: close not posted"
-  timeout 60 tail --pid=$other -f /dev/null
-  if kill -0 $other 2>/dev/null; then
-    fail "other game: still running after its close"
-    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
-  fi
-  wait $other
+  close_wizard '星湖在线安装' $other 'other game'
 fi
-"$run" "$apptools/app_driver.exe" close 'Vormel安装' 5000 || fail "first instance: close not posted"
-# Bounded: a first instance that does not end is stopped with the prefix.
-timeout 60 tail --pid=$first -f /dev/null
-if kill -0 $first 2>/dev/null; then
-  fail "first instance: still running after its close"
-  WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
-fi
-wait $first; rc=$?
+close_wizard 'Vormel安装' $first 'first instance'; rc=$?
 [ $rc -eq 0 ] && pass "first instance closed: 0" || fail "first instance: exit $rc after close"
 
 # Not elevated: the relaunch gets the same argument strings; the first
