@@ -187,16 +187,23 @@ held_fault() { # name: what another process could do, or nothing
   elif [[ ! $mode =~ ^[0-7][0-7]0$ ]]; then echo "package's Unix mode '$mode'"
   fi
 }
-for mode in read readwrite fopen; do
-  name=open_$mode
+# Installs the package with the setup held until watch_held has looked at
+# it; ARGS go to the installer before the test setup's own. 0 when installed.
+held_run() { # name, args...
+  local name=$1 ok watcher
+  shift
   rm -f "$work/$name".*
-  watch_held $name &
+  watch_held "$name" &
   watcher=$!
-  CASE_ARGS="-fake_open $mode -fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
-    case_run $name "$base/package.exe|$md5|$size" 0 ''
+  CASE_ARGS="$* -fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
+    case_run "$name" "$base/package.exe|$md5|$size" 0 ''
   ok=$?
   wait $watcher
-  [ $ok -eq 0 ] || continue
+  return $ok
+}
+for mode in read readwrite fopen; do
+  name=open_$mode
+  held_run $name -fake_open $mode || continue
   fault=$(held_fault $name)
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
   if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
@@ -215,14 +222,7 @@ done
 tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
 tavi=${tavi%/}
 name=no_acls
-rm -f "$work/$name".*
-watch_held $name &
-watcher=$!
-CASE_ARGS="-ondrel_pretend_no_acls -fake_where X:\\$name.where -fake_copy X:\\$name.copy -fake_until X:\\$name.go" \
-  case_run $name "$base/package.exe|$md5|$size" 0 ''
-ok=$?
-wait $watcher
-if [ $ok -eq 0 ]; then
+if held_run $name -ondrel_pretend_no_acls; then
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
   tamper=$(cat "$work/$name.tamper" 2>/dev/null)
   left=$(find "$tavi" -mindepth 1 -maxdepth 1 -name '*-*' 2>/dev/null | paste -sd' ')
