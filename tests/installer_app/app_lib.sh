@@ -82,9 +82,14 @@ pack_installer() { # name, configuration, [without-setup] [setup=FILE] [main=FIL
     put_resource "$exe.exe" MAIN.LUA "$exe.lua" 1057 || fail "$name: pack script"
   fi
 }
+# The recorded install path (the next run's default, whose drive holds the
+# download folder).
+install_path() { timeout 60 "$run" reg add 'HKCU\Software//tavitrolen//install' /v installPath /d "$1" /f >/dev/null 2>&1; }
 # The test setup program as the package on nginx (tests/download/servers.sh):
-# sets base, md5, size, and folder, the Linux path of the default download
-# folder C:\troleninstall.
+# sets base, md5, size, and folder, the Linux path of the download folder
+# X:\troleninstall. The install path is recorded on X: beforehand: left to
+# the drive choice, C: and X: share one file system whose free space other
+# tests change, and either could win a run.
 serve_test_package() {
   mkdir -p "$work/www"
   cp "$tools/fake_setup.exe" "$work/www/package.exe"
@@ -92,8 +97,8 @@ serve_test_package() {
   base="http://127.0.0.1:$NGINX_PORT"
   md5=$(md5sum "$work/www/package.exe" | cut -d' ' -f1)
   size=$(stat -c %s "$work/www/package.exe")
-  folder=$("$run" winepath -u 'C:\troleninstall' 2>/dev/null | tr -d '\r')
-  folder=${folder%/}
+  install_path 'X:\games\dl' || { fail "the install path could not be recorded"; exit 1; }
+  folder=$work/troleninstall
 }
 # X:\NAME.exe packed by the packer itself in a publisher's folder under
 # $work/pack-NAME: TEMPLATE, the download configuration and the test setup

@@ -93,8 +93,9 @@ finish() { # name, pid, title
   fi
   wait "$2"
 }
-# Waits (bounded) for the setup program's record; 1 if it never came.
-record_of() { timeout 30 bash -c "until [ -s '$work/$1.rec' ]; do sleep 0.1; done"; }
+# Waits (bounded, for a loaded machine) for the setup program's record; 1 if
+# it never came.
+record_of() { timeout 90 bash -c "until [ -s '$work/$1.rec' ]; do sleep 0.1; done"; }
 
 # Title and boxes.
 "$run" 'X:\inst.exe' /path 'X:\games\cp' </dev/null &

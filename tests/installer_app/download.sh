@@ -2,7 +2,7 @@
 # The update road against nginx on 127.0.0.1, in a packed installer whose
 # MAIN.LUA answers at once with the package in ONDREL_TEST_NOTIFY: Enter on
 # the welcome page starts the query; the package (fake_setup) is downloaded
-# into C:\troleninstall\setup.exe, checked and run up to the finish page; an
+# into X:\troleninstall\setup.exe, checked and run up to the finish page; an
 # MD5 in upper case is the same digest; an answer whose MD5 does not match
 # deletes the file and its sidecar and ends with 1 after the damaged message;
 # a failed download and an empty answer show their messages and restart the
@@ -99,9 +99,7 @@ if [ "${2:-}" = large ]; then
       elif [ "$log" != "$want" ]; then fail "p$n: requests '$log', wanted '$want'"
       else pass "p$n: whole in one run ($log), checked, run"; fi
     fi
-    # The first install moved the default path, and so the folder, to X:.
-    rm -rf "$folder" "$work/troleninstall" "$work/www/p$n.exe"
-    folder=$work/troleninstall
+    rm -rf "$folder" "$work/www/p$n.exe"
   done
   exit $status
 fi
@@ -113,9 +111,6 @@ if case_run match "$base/package.exe|$md5|$size" 0 ''; then
   else pass "match: downloaded, checked, run"; fi
 fi
 rm -rf "$folder"
-# The install wrote X:\games\dl as the install path: from now on the default
-# path, and so the download folder, is on drive X:.
-folder=$work/troleninstall
 
 # The checked package runs from a folder of its own made beside it, new each
 # run and gone afterwards, not from the download folder, where anybody may

@@ -29,8 +29,8 @@ trap 'stop_update_server; stop_servers; unmount; cleanup' EXIT
 serve_test_package
 start_odd_server "$work/odd" "$work/www/package.exe" || exit 1
 odd="http://127.0.0.1:$ODD_PORT"
-# The download folder is on C: until an install records X:\games\faults.
-folders=("$folder" "$work/troleninstall")
+# Where a run may leave its download; a drive of its own joins later.
+folders=("$folder")
 
 pack_with_packer faults "$loopback" || { fail "packing: $(cat "$work/pack-faults/pack.out")"; exit 1; }
 
@@ -118,7 +118,6 @@ for c in "larger|$((size + 1000))" "smaller|$((size - 1000))"; do
 done
 
 # From here on the install path, and so the download folder, is set by hand.
-install_path() { timeout 60 "$run" reg add 'HKCU\Software//tavitrolen//install' /v installPath /d "$1" /f >/dev/null 2>&1; }
 install_path 'X:\games\faults'
 xfolder=$work/troleninstall
 requests_at() { grep " @$1\$" "$ODD_LOG" | grep "^/$2[ ?]" | cut -d' ' -f2 | paste -sd ','; }

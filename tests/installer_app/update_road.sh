@@ -92,7 +92,6 @@ package closed"
   fi
 fi
 rm -rf "$folder"
-folder=$work/troleninstall
 
 # The server's answer names no package.
 if update_server noattach; then
