@@ -33,6 +33,9 @@ using Queue = std::deque<SocketNotification>;
 // the network, so that a close or the process end never waits long for them.
 constexpr DWORD kPollMs = 50;
 constexpr DWORD kSenderIdleMs = 16;
+// How often a receiver at the limit looks whether the UI thread has handed
+// its packets on.
+constexpr DWORD kHandOnWaitMs = 16;
 // Far more than the update query ever waits for; a peer that keeps sending
 // what nobody reads loses its connection instead of filling the memory.
 // Each packet counts with what keeping it costs besides its payload, so that
@@ -84,7 +87,7 @@ struct RecvContext {
     const int port;
     Win32Mutex mutex; // guards the fields below
     Queue queue;
-    size_t unread = 0; // cost of the packets queued or delivered and not yet taken
+    size_t unread = 0; // cost of the packets queued or handed on and not yet taken
     int state = kRunning;
     SocketRef socket; // null until connected, and after the connection ended
     const std::shared_ptr<SendContext> send;
@@ -287,25 +290,40 @@ SocketRef connectToPeer(RecvContext& ctx, char (&ip)[16])
     return socket;
 }
 
-// Moves the batch's packets to the node's queue; false when one of them
-// would pass the limit of unread packets (it and the rest are dropped).
-bool queuePackets(RecvContext& ctx, Queue& batch)
+enum class Queued { All, OverLimit, Stopped };
+
+// Moves the batch's packets to the node's queue. While the limit of unread
+// packets is reached by packets the node has not handed on yet, it waits
+// for them to be handed on (a busy UI thread is not a listener that keeps
+// them); once it is reached by packets that the listener was given and
+// kept, the packet and the rest are dropped.
+Queued queuePackets(RecvContext& ctx, Queue& batch)
 {
-    bool withinLimit = true;
-    if (!batch.empty()) {
-        std::lock_guard<Win32Mutex> hold(ctx.mutex);
-        for (SocketNotification& packet : batch) {
-            const size_t cost = static_cast<size_t>(packet.len) + kPacketCost;
-            if (ctx.unread + cost > kUnreadLimit) {
-                withinLimit = false;
+    Queued result = Queued::All;
+    for (size_t next = 0; next < batch.size();) {
+        {
+            std::lock_guard<Win32Mutex> hold(ctx.mutex);
+            if (ctx.state == kStopAsked || processExiting) {
+                result = Queued::Stopped;
                 break;
             }
-            ctx.unread += cost;
-            ctx.queue.push_back(std::move(packet));
+            for (; next < batch.size(); ++next) {
+                const size_t cost = static_cast<size_t>(batch[next].len) + kPacketCost;
+                if (ctx.unread + cost > kUnreadLimit)
+                    break;
+                ctx.unread += cost;
+                ctx.queue.push_back(std::move(batch[next]));
+            }
+            if (next < batch.size() && ctx.queue.empty()) {
+                result = Queued::OverLimit;
+                break;
+            }
         }
+        if (next < batch.size())
+            Sleep(kHandOnWaitMs);
     }
     batch.clear();
-    return withinLimit;
+    return result;
 }
 
 // Splits the stream into packets until the connection ends or the node
@@ -349,9 +367,13 @@ void receivePackets(RecvContext& ctx, SharedSocket& socket, const char* ip)
         // A frame announcing more than fits the buffer can never complete:
         // the stream ends here instead of waiting for bytes that cannot fit.
         const bool usable = reader.commit(static_cast<size_t>(received), toBatch);
-        const bool withinLimit = queuePackets(ctx, batch);
-        if (!withinLimit || !usable) {
-            lost(withinLimit ? WSAEMSGSIZE : WSAENOBUFS);
+        const Queued queued = queuePackets(ctx, batch);
+        if (queued == Queued::Stopped) {
+            socket.shutdownBoth();
+            return;
+        }
+        if (queued == Queued::OverLimit || !usable) {
+            lost(queued == Queued::All ? WSAEMSGSIZE : WSAENOBUFS);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <string>
@@ -155,10 +156,11 @@ TEST(SocketNode, SendsWhatWasQueuedBeforeAndAfterConnecting)
 }
 
 // A peer that streams 2 MiB: a listener that hands every packet on gets all
-// of it; one that keeps them unread loses the connection once 1 MiB waits
-// (63 packets of 16 KiB: each also counts what keeping it costs, so that
-// empty frames cannot pile up either), and the peer sees the hang-up while
-// it is still sending.
+// of it, also when the UI thread is busy elsewhere while the stream comes;
+// one that keeps them unread loses the connection once 1 MiB waits (63
+// packets of 16 KiB: each also counts what keeping it costs, so that empty
+// frames cannot pile up either), and the peer sees the hang-up while it is
+// still sending.
 TEST(SocketNode, UnreadPacketsAreCappedPerConnection)
 {
     struct Case {
@@ -166,13 +168,16 @@ TEST(SocketNode, UnreadPacketsAreCappedPerConnection)
         bool takes;
         size_t packets;
         bool lost;
+        unsigned busyMs; // the UI thread pumps nothing for so long at first
     } cases[] = {
-        {"STREAM", true, 128, false},
-        {"STREAM", false, 63, true},
-        {"EMPTIES", false, 16384, true},
+        {"STREAM", true, 128, false, 0},
+        {"STREAM", true, 128, false, 1500},
+        {"STREAM", false, 63, true, 0},
+        {"EMPTIES", false, 16384, true, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.peer) + (c.takes ? " taking" : " not taking"));
+        SCOPED_TRACE(std::string(c.peer) + (c.takes ? " taking" : " not taking") + " after " +
+                     std::to_string(c.busyMs) + " ms");
         const bool stream = std::string(c.peer) == "STREAM";
         const int hangups = countPeerEvent(stream ? "stream closed" : "empties closed");
         const int sent = countPeerEvent("stream sent");
@@ -181,6 +186,7 @@ TEST(SocketNode, UnreadPacketsAreCappedPerConnection)
             if (c.takes && type == tavi::NOTIFY_PACKET)
                 conn.node->packetTaken(static_cast<int>(conn.rec.notes.back().data.size()));
         };
+        Sleep(c.busyMs);
         ASSERT_TRUE(pumpUntil([&] { return conn.rec.has(tavi::NOTIFY_DISCONNECTED) ||
                                            conn.rec.packets().size() == c.packets; },
                               15000));
