@@ -66,11 +66,18 @@ bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, Ke
     // is ours: this handle moves the file to where it runs, and gives it the
     // access list of that place (a file that someone else owns may refuse
     // us that: it is then copied instead).
-    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Its owner too, so that nobody who planted it can change its list back.
+    // The file itself: a link in its place is not the package.
+    const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT;
+    KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ | DELETE | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, flags, nullptr));
     if (!held.valid() && GetLastError() == ERROR_ACCESS_DENIED)
-        held.reset(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        held.reset(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags,
+                               nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (held.valid() && (!GetFileInformationByHandle(held.get(), &info) || info.nNumberOfLinks != 1 ||
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)))
+        held.reset();
     computed = held.valid() ? lowerCase(CMD5Checksum::getOpenFileMD5(held.get(), stop))
                             : lowerMD5OfFile(path.c_str(), stop);
     if (!held.valid() || (stop && stop->load()) || !sameMD5(expectedMD5, computed))

@@ -82,15 +82,14 @@ KernelHandle holdWithoutDelete(KernelHandle mover, const std::wstring& path)
 
 KernelHandle takeDeleteAccess(KernelHandle held, const std::wstring& path)
 {
-    BY_HANDLE_FILE_INFORMATION before{};
-    if (!held.valid() || !GetFileInformationByHandle(held.get(), &before))
+    // The same bridge the other way: held is closed only once a handle that
+    // shares deletion (and no writing) is open on the same file.
+    KernelHandle bridge(openHeld(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE));
+    if (!held.valid() || !bridge.valid() || !sameFile(bridge.get(), held.get()))
         return KernelHandle();
     held.reset();
     KernelHandle mover(openHeld(path, GENERIC_READ | DELETE, FILE_SHARE_READ));
-    BY_HANDLE_FILE_INFORMATION after{};
-    if (!mover.valid() || !GetFileInformationByHandle(mover.get(), &after) ||
-        after.dwVolumeSerialNumber != before.dwVolumeSerialNumber || after.nFileIndexHigh != before.nFileIndexHigh ||
-        after.nFileIndexLow != before.nFileIndexLow)
+    if (!mover.valid() || !sameFile(mover.get(), bridge.get()))
         return KernelHandle();
     return mover;
 }

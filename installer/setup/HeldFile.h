@@ -23,9 +23,10 @@ bool sameFile(HANDLE a, HANDLE b);
 // way; empty on failure.
 KernelHandle holdWithoutDelete(KernelHandle mover, const std::wstring& path);
 
-// Back again: held (reading only) is closed, and a handle with reading and
-// DELETE access, sharing reading only, is opened on path; empty unless it
-// is open on the file that held was open on.
+// Back again, over the same kind of bridge: held (reading only) is closed,
+// and a handle with reading and DELETE access, sharing reading only, is
+// opened on path; empty unless it is open on the file that held was open
+// on (held is then closed too).
 KernelHandle takeDeleteAccess(KernelHandle held, const std::wstring& path);
 
 // Copies the file open as from (reading access; nobody may write it) into a

@@ -6,14 +6,16 @@
 #include "configvalues/ConfigReader.h"
 #include "installer/process/CommandLineOptions.h"
 #include "installer/process/RunEnd.h"
+#include "installer/process/Elevation.h"
+#include "installer/setup/AccessLists.h"
+#include "installer/setup/DownloadFolder.h"
 #include "installer/setup/DriveChoice.h"
-#include "installer/setup/HeldFile.h"
 #include "installer/setup/InstallPath.h"
-#include "installer/setup/OpenFileRename.h"
-#include "installer/setup/PrivateFolder.h"
+#include "installer/setup/PackageRoad.h"
 #include "installer/setup/RegistryKey.h"
 #include "installer/setup/SetupCommandLine.h"
 #include "installer/setup/SetupExtraction.h"
+#include "installer/setup/SetupStart.h"
 #include "installer/setup/SpreaderCode.h"
 #include "installer/setup/TempFolderName.h"
 #include "installer/setup/VolumeAccessLists.h"
@@ -87,23 +89,6 @@ void writeBytes(const std::wstring& path, const std::string& bytes)
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-// The system's temporary path + "Tavi_Temp\\", made if missing (an existing
-// folder is fine; a failure shows when something is made inside).
-bool taviTempFolder(std::wstring& out)
-{
-    DWORD need = GetTempPathW(0, nullptr);
-    std::wstring temp(need + 1, L'\0');
-    DWORD n = need ? GetTempPathW(need + 1, &temp[0]) : 0;
-    if (n == 0 || n > need) {
-        devLog("get tmp path failed");
-        return false;
-    }
-    temp.resize(n);
-    out = temp + L"Tavi_Temp\\";
-    CreateDirectoryW(out.c_str(), nullptr);
-    return true;
-}
-
 std::wstring localStamp()
 {
     SYSTEMTIME t;
@@ -131,13 +116,7 @@ public:
     void stopExtraction();
     // The setup has ended (or the run): the downloaded package goes back,
     // and the folder it ran from goes.
-    void releaseSetup();
-    // The checked package at file, held by mover (which may move it), into
-    // a private folder beside it; the handle that then holds it there.
-    KernelHandle moveInPackage(KernelHandle mover, const std::wstring& file);
-    // A copy of the checked package, held by from, in a private folder under
-    // the temporary folder; the handle that holds the copy.
-    KernelHandle copyInPackage(HANDLE from);
+    void releaseSetup() { road.release(); }
 
     InstallManager* owner;
     std::wstring setupDir;
@@ -147,16 +126,13 @@ public:
     IMConfig config;
     KernelHandle setupProcess;
     KernelHandle setupThread;
-    // Keeps the setup program, extracted or downloaded, unchangeable until it
-    // has ended: reading only, shared for reading only, so that the program
-    // may open its own file as self-extracting setups do.
-    KernelHandle setupGuard;
-    // Where the setup program, embedded or downloaded, is run from.
-    PrivateFolder setupFolder;
-    // Where the downloaded package returns to when the setup has ended, so
-    // that the next run finds it; empty on the embedded road and where a
-    // copy runs.
-    std::wstring setupHome;
+    // The setup program's folder and the hold that keeps it unchangeable
+    // until it has ended.
+    PackageRoad road;
+    // Held from its check to the end of the run.
+    DownloadFolder downloadFolder;
+    LaunchProblem launchProblem = LaunchProblem::None;
+    bool elevated = false;
     std::atomic<bool> extractStop{false};
     KernelHandle extractThread;
     // The folder the running setup program was told to install into.
@@ -169,11 +145,15 @@ public:
 InstallManager::Impl::Impl(InstallManager* o) : owner(o)
 {
     installCheckTimer.events().subscribe(this);
+    elevated = isRunningAsAdmin();
     ConfigError error = loadConfig();
     if (error != ConfigError::None) {
         configFailed = true;
         showMessageBox(nullptr, configErrorMessage(error).c_str(), "错误", MB_OK | MB_ICONERROR);
+        return;
     }
+    // What ended runs left in the temporary folders.
+    removeEarlierTempFolders();
 }
 
 InstallManager::Impl::~Impl()
@@ -192,70 +172,12 @@ void InstallManager::Impl::stopExtraction()
     extractThread.reset();
 }
 
-void InstallManager::Impl::releaseSetup()
-{
-    if (!setupHome.empty() && setupGuard.valid()) {
-        KernelHandle mover = takeDeleteAccess(std::move(setupGuard), setupFolder.path() + L"setup.exe");
-        if (mover.valid())
-            renameOpenFile(mover.get(), setupHome, true);
-    }
-    setupHome.clear();
-    setupGuard.reset();
-    setupFolder.remove();
-}
-
-KernelHandle InstallManager::Impl::moveInPackage(KernelHandle mover, const std::wstring& file)
-{
-    const size_t slash = file.find_last_of(L'\\');
-    if (slash == std::wstring::npos ||
-        !setupFolder.create(file.substr(0, slash + 1), localStamp() + L"-")) {
-        devLog("cannot make the setup folder");
-        return KernelHandle();
-    }
-    const std::wstring target = setupFolder.path() + L"setup.exe";
-    if (!renameOpenFile(mover.get(), target, false)) {
-        devLog("cannot move the package");
-        setupFolder.remove();
-        return KernelHandle();
-    }
-    // Asked through the handles: the package is in the very folder we hold.
-    if (!setupFolder.holds(mover.get())) {
-        devLog("the package is not in the setup folder");
-        renameOpenFile(mover.get(), file, true);
-        setupFolder.remove();
-        return KernelHandle();
-    }
-    setupHome = file;
-    KernelHandle held = holdWithoutDelete(std::move(mover), target);
-    if (!held.valid())
-        devLog("cannot hold the package");
-    return held;
-}
-
-KernelHandle InstallManager::Impl::copyInPackage(HANDLE from)
-{
-    // No folder is private on a drive without access lists: the package is
-    // copied to where the embedded setup program would run from.
-    std::wstring parent;
-    if (!taviTempFolder(parent) || !setupFolder.create(parent, localStamp() + L"-")) {
-        devLog("cannot make the setup folder");
-        return KernelHandle();
-    }
-    KernelHandle held = copyHeldFile(from, setupFolder.path() + L"setup.exe");
-    if (!held.valid() || !setupFolder.holds(held.get())) {
-        devLog("cannot copy the package");
-        held.reset();
-        setupFolder.remove();
-        return KernelHandle();
-    }
-    return held;
-}
-
 ConfigError InstallManager::Impl::loadConfig()
 {
     devLog("reading config...");
+    // Only asked for: a folder is made where a road needs one.
     std::wstring temp;
-    if (!InstallManager::makeTempDir(temp))
+    if (!PackageRoad::userTempFolder(temp))
         return ConfigError::TempFolder;
 
     HRSRC found = FindResourceA(nullptr, kConfigResource, MAKEINTRESOURCEA(RT_INSTALLDATA));
@@ -304,8 +226,11 @@ ConfigError InstallManager::Impl::determineInstallPath()
 bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
 {
     // Never a bare "setup.exe" that the search path would find.
-    if (setupDir.empty())
+    if (setupDir.empty() || launchProblem != LaunchProblem::None) {
+        if (launchProblem == LaunchProblem::None)
+            launchProblem = LaunchProblem::NotStartable;
         return false;
+    }
     admitSetupProgress();
     // Composed in UTF-8 and started wide: the title and the option page's
     // switches are the configuration's code page 936, the folders are wide,
@@ -320,16 +245,18 @@ bool InstallManager::Impl::runSetup(const char* notifyTitle, InstallMode mode)
     SetupCommand command = composeSetupCommandLine(launch);
 
     if (KernelHandle guard = takeExtractedSetupGuard(); guard.valid())
-        setupGuard = std::move(guard);
+        road.hold(std::move(guard));
     const std::wstring program = setupDir + L"setup.exe";
-    std::wstring line = utf8ToWide(command.commandLine.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (program.size() >= MAX_PATH) {
+        launchProblem = LaunchProblem::FolderTooLong;
         return false;
-    setupProcess.reset(info.hProcess);
-    setupThread.reset(info.hThread);
+    }
+    const StartResult started =
+        startHeldProgram(program, utf8ToWide(command.commandLine.c_str()), road.held(), setupProcess, setupThread);
+    if (started != StartResult::Started) {
+        launchProblem = LaunchProblem::NotStartable;
+        return false;
+    }
     launchedInstallPath = utf8ToWide(command.installPath.c_str());
     installCheckTimer.start(200);
     return true;
@@ -466,8 +393,9 @@ void InstallManager::setCommandLinePath(const std::wstring& path)
 bool InstallManager::makeTempDir(std::wstring& out)
 {
     std::wstring dir;
-    if (!taviTempFolder(dir))
+    if (!PackageRoad::userTempFolder(dir))
         return false;
+    CreateDirectoryW(dir.c_str(), nullptr);
     dir += localStamp() + L"\\";
     CreateDirectoryW(dir.c_str(), nullptr);
     out = dir;
@@ -500,15 +428,30 @@ void InstallManager::prepareEmbeddedSetup()
     // A folder of this run's own, so that the elevated setup program loads
     // nothing that someone else put beside it. One that cannot be made ends
     // as a failed extraction does.
-    std::wstring parent;
-    if (!taviTempFolder(parent) || !impl_->setupFolder.create(parent, localStamp() + L"-")) {
-        devLog("cannot make the setup folder");
+    Impl& d = *impl_;
+    if (!d.road.prepareEmbedded(d.elevated)) {
+        if (d.road.problem() == RoadProblem::FolderTooLong)
+            d.launchProblem = LaunchProblem::FolderTooLong;
+        d.setupDir = d.road.problemPlace();
         ExtractState.store(2);
         return;
     }
-    impl_->setupDir = impl_->setupFolder.path();
-    devLogW(impl_->setupDir.c_str());
-    impl_->extractThread = startExtractThread(impl_->setupDir, &impl_->extractStop);
+    d.setupDir = d.road.folder();
+    devLogW(d.setupDir.c_str());
+    d.extractThread = startExtractThread(d.setupDir, &d.extractStop);
+}
+
+std::wstring InstallManager::prepareDownloadFolder(const std::wstring& name)
+{
+    Impl& d = *impl_;
+    if (!d.downloadFolder.prepare(name))
+        return d.downloadFolder.path();
+    // A package that an ended run left in its own folder comes back, so
+    // that it is not downloaded again; the folder goes.
+    const size_t slash = name.find_last_of(L'\\');
+    if (slash != std::wstring::npos)
+        recoverEarlierRuns(name.substr(0, slash + 1), d.downloadFolder.handle(), d.downloadFolder.path());
+    return d.downloadFolder.path();
 }
 
 bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& file)
@@ -517,24 +460,37 @@ bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& 
     d.setupDir.clear();
     if (!guard.valid())
         return false;
-    KernelHandle held;
-    // Beside the package where its drive keeps access lists: the same
-    // volume, so the package moves instead of being copied, whatever its
-    // size, and it takes the private list with it.
-    if (keepsAccessLists(guard.get()) && PrivateFolder::giveAccessList(guard.get())) {
-        held = d.moveInPackage(std::move(guard), file);
+    bool ready;
+    // At the drive's root where it keeps access lists: the same volume, so
+    // the package moves instead of being copied, whatever its size, and it
+    // takes the private list with it.
+    if (keepsAccessLists(guard.get()) && givePrivateList(guard.get(), d.elevated)) {
+        ready = d.road.moveIn(std::move(guard), file, d.downloadFolder.handle(), d.elevated);
     } else {
         devLog("the download drive keeps no access lists: the package is copied");
-        held = d.copyInPackage(guard.get());
+        ready = d.road.copyIn(guard.get(), d.elevated);
     }
-    if (!held.valid()) {
-        d.releaseSetup();
+    if (!ready) {
+        d.launchProblem = d.road.problem() == RoadProblem::FolderTooLong  ? LaunchProblem::FolderTooLong
+                          : d.road.problem() == RoadProblem::NoRoomForCopy ? LaunchProblem::NoRoomForCopy
+                                                                           : LaunchProblem::NotStartable;
+        d.setupDir = d.road.problemPlace();
+        d.road.release();
         return false;
     }
-    d.setupGuard = std::move(held);
-    d.setupDir = d.setupFolder.path();
+    d.setupDir = d.road.folder();
     devLogW(d.setupDir.c_str());
     return true;
+}
+
+LaunchProblem InstallManager::launchProblem() const
+{
+    return impl_->launchProblem;
+}
+
+std::int64_t InstallManager::copyBytesNeeded() const
+{
+    return impl_->road.problemBytes();
 }
 
 void InstallManager::addSetupParam(const std::string& name, bool value)

@@ -28,6 +28,14 @@ enum InstallMode : int {
     MODE_CUSTOM = 2,  // the path chosen on the option page
 };
 
+// Why the setup program could not be started (runSetup returned false).
+enum class LaunchProblem {
+    None,
+    NotStartable,  // the system would not start it (not a program, a missing file), or it is not what we hold
+    FolderTooLong, // its folder's path leaves no room for the program's name
+    NoRoomForCopy, // a copy was needed and the copy's drive has too little free space
+};
+
 // The setup program's progress (wParam done, lParam total), posted from its
 // own process to the window named by "-notify_wnd".
 constexpr UINT WM_SETUP_PROGRESS = 6365;
@@ -60,11 +68,13 @@ public:
     // "/path": both paths, nothing appended.
     void setCommandLinePath(const std::wstring& path);
 
-    // A fresh folder under %TEMP%\Tavi_Temp\, ending with a backslash.
+    // A fresh time-stamped folder under %TEMP%\Tavi_Temp\, ending with a
+    // backslash.
     static bool makeTempDir(std::wstring& out);
 
     // The folder that holds "setup.exe", ending with a backslash: set by the
-    // embedded extraction or by the download.
+    // embedded extraction or by the download; after a failed preparation,
+    // the folder that could not be used.
     std::wstring setupDir() const;
     void setSetupDir(const std::wstring& dir);
     // The window of a parent installer ("-notify_wnd"), or null.
@@ -75,17 +85,27 @@ public:
     // program; its result shows in ExtractState (SetupExtraction.h). The
     // manager's end stops the thread and waits for it.
     void prepareEmbeddedSetup();
+    // The download folder name ("X:\troleninstall"), checked and held for
+    // the rest of the run (see DownloadFolder): the folder to download into,
+    // which may be another one when that one cannot be trusted. Private
+    // folders that ended runs left at that drive's root are cleared, and a
+    // package in one comes back into the download folder when it has none.
+    std::wstring prepareDownloadFolder(const std::wstring& name);
     // The checked package at file, held by guard since before its hash (see
     // verifyPackage), becomes setupDir + "setup.exe" without anyone being
     // able to write it on the way: where its drive keeps access lists it
-    // moves through that handle into a fresh folder of this run's own beside
-    // it (and moves back to file when the setup has ended), elsewhere it is
-    // copied into such a folder under the temporary folder (the copy goes
-    // with the folder). While the setup runs it is held by a handle without
-    // DELETE access, so that the program can open its own file. False when
-    // the folder cannot be made or the move or copy fails: setupDir is then
-    // empty and nothing can be started.
+    // moves through that handle into a fresh folder of this run's own at the
+    // drive's root (and back into the download folder when the setup has
+    // ended), elsewhere it is copied into such a folder under the system's
+    // temporary folder (the copy goes with the folder). While the setup runs
+    // it is held by a handle without DELETE access, so that the program can
+    // open its own file. False when the folder cannot be made, the copy does
+    // not fit or the move or copy fails: launchProblem() says which, and
+    // nothing can be started.
     bool useDownloadedSetup(KernelHandle guard, const std::wstring& file);
+    LaunchProblem launchProblem() const;
+    // The package's size, when its copy did not fit.
+    std::int64_t copyBytesNeeded() const;
     // Appends "-name true " or "-name false " to the extra switches.
     void addSetupParam(const std::string& name, bool value);
     // The extra switches: command-line text appended after the option pairs.
@@ -97,8 +117,9 @@ public:
     // given the install path, writes the channel files and the registry value
     // for it and fires "EVENT_INSTALL_COMPLETE" (a silent install quits with
     // 0 instead), any other code reports the failure and quits with 103.
-    // False when the process could not be created. The progress goes to the
-    // top-level window titled notifyTitle.
+    // The process is created suspended and runs only once its image is the
+    // file held. False when it could not be started (launchProblem() says
+    // why). The progress goes to the top-level window titled notifyTitle.
     bool runSetup(const char* notifyTitle, InstallMode mode);
 
     InstallState state = STATE_READY;

@@ -1,7 +1,9 @@
 // A folder made for this run alone: an unguessable name, created fresh (an
-// existing folder or link of that name is never used), writable only by the
-// current user, Administrators and SYSTEM. The elevated setup program runs
-// from it, so nothing but what we put there can be loaded beside it.
+// existing folder or link of that name is never used), writable only by
+// Administrators and SYSTEM (and the current user when the process is not
+// elevated; an elevated one lets the user only read and run). The elevated
+// setup program runs from it, so nothing but what we put there can be
+// loaded beside it.
 // From its creation to its removal it is held open without sharing
 // deletion: nobody can rename it away and put a folder of his own in its
 // place (the parent may be one that every user can write to, such as
@@ -22,10 +24,21 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // Makes and opens, in one step, parent + prefix + 32 random hexadecimal
-    // digits + "\" (parent ends with a backslash). False when it cannot be
-    // made; nothing is held then.
-    bool create(const std::wstring& parent, const std::wstring& prefix);
+    // Makes and opens, in one step, parent + kNamePrefix + 16 random
+    // hexadecimal digits + "\" (parent ends with a backslash), with the
+    // list for an elevated process or not. Short, so that a long temporary
+    // folder still leaves room for the program's name. False when it cannot
+    // be made; nothing is held then.
+    bool create(const std::wstring& parent, bool elevated);
+    // Takes on such a folder of an earlier run at path (ending with a
+    // backslash), so that remove() clears it: only a plain folder (no link)
+    // that nobody but Administrators, SYSTEM and the user can change.
+    bool adopt(const std::wstring& path);
+    // Whether name (without a backslash) is one create() makes.
+    static bool isOwnName(const std::wstring& name);
+    // The hold itself, for moves relative to the folder; null while nothing
+    // is held.
+    HANDLE handle() const { return folder_.get(); }
     // Ends with a backslash; empty while nothing is held.
     const std::wstring& path() const { return path_; }
     // Whether the file open as file lies directly in this very folder, asked
@@ -37,10 +50,7 @@ public:
     // again.
     void remove();
 
-    // Gives the file open as file (with WRITE_DAC access) the access list of
-    // a private folder's files, in place of its own: a file moved in keeps
-    // the list it had, which its old folder may have let everyone change.
-    static bool giveAccessList(HANDLE file);
+    static constexpr const wchar_t* kNamePrefix = L"Tavi-";
 
 private:
     std::wstring path_;

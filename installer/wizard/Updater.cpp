@@ -192,8 +192,28 @@ void Updater::Impl::startSetup(InstallMode mode)
             progressTimer.start(kProgressCoalesceMs);
         return;
     }
-    showMessageBox(window(), "正在安装中...", "提示", MB_OK | MB_ICONERROR);
     owner->setCloseEnabled(true);
+    showLaunchProblem();
+}
+
+void Updater::Impl::showLaunchProblem()
+{
+    InstallManager& manager = InstallManager::instance();
+    const std::wstring folder = manager.setupDir();
+    const LaunchProblem problem = manager.launchProblem();
+    if (problem == LaunchProblem::NoRoomForCopy) {
+        // As the download's own shortage: nothing was filled.
+        const std::string drive = driveOf(wideToSystem(folder.c_str()));
+        const std::string text = drive + " 盘的空间不够！复制安装包还需要 " + spaceText(manager.copyBytesNeeded()) +
+                                 " 的可用空间，请清理后再试一次。";
+        showMessageBox(window(), text.c_str(), "出错了", MB_OK | MB_ICONERROR);
+        endRun(RunEnd::NoRoomToDownload);
+        return;
+    }
+    const std::wstring text = problem == LaunchProblem::FolderTooLong
+                                  ? L"临时文件夹的路径太长，安装程序无法从中启动：\r\n" + folder
+                                  : L"无法启动安装程序，请检查安装包是否完整。\r\n安装程序所在的文件夹：" + folder;
+    MessageBoxW(window(), text.c_str(), L"提示", MB_OK | MB_ICONERROR);
     endRun(RunEnd::LaunchFailed);
 }
 
@@ -203,6 +223,12 @@ void Updater::Impl::onEvent(const char* source, const char* event, intptr_t a, i
         const int state = ExtractState.load();
         if (state == 2) {
             extractTimer.stop();
+            // A temporary folder too long for the program to start from is
+            // no extraction fault.
+            if (InstallManager::instance().launchProblem() == LaunchProblem::FolderTooLong) {
+                showLaunchProblem();
+                return;
+            }
             showMessageBox(window(), "无法提取安装包", "提示", MB_OK | MB_ICONERROR);
             endRun(RunEnd::ExtractFailed);
         } else if (state == 1) {
@@ -252,7 +278,8 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     expectedMD5 = ansiToWide(md5);
     packageSize = leadingInteger(payload.size);
     manager.version = payload.newestVersion ? payload.newestVersion : "";
-    downloadPath = downloadFilePath();
+    // Checked and held before anything is written into it.
+    downloadPath = manager.prepareDownloadFolder(downloadFolderName(manager.getDefaultInstallPath())) + L"\\setup.exe";
     manager.state = STATE_DOWNLOADING;
     reports.window = window();
     download = std::make_unique<AsyncWinHttp>();
@@ -302,8 +329,9 @@ void Updater::Impl::onPackageChecked()
         manager.state = STATE_INSTALLING;
         progressDone = 0;
         progressTotal = 100;
-        // Not from the download folder, which others may write to: a package
-        // that cannot be moved out of it is not started (the launch fails).
+        // Not from the download folder: a package that cannot be moved or
+        // copied out of it is not started (the launch fails, or a copy that
+        // does not fit ends as a download that does not).
         manager.useDownloadedSetup(std::move(guard), downloadPath);
         startSetup(installMode);
         return;
