@@ -4,6 +4,7 @@
 #include "handles/ModuleHandle.h"
 #include "installer/process/ArgumentQuoting.h"
 #include "installer/process/CommandLineOptions.h"
+#include "installer/process/TestSeams.h"
 #include "platform/DllSearch.h"
 #include "platform/TextConversion.h"
 
@@ -24,7 +25,7 @@ template <typename F> F bind(HMODULE module, const char* name)
 
 bool isRunningAsAdmin()
 {
-    if (hasCommandLineArgument(kPretendUnelevatedArg))
+    if (testSeamGiven(kPretendUnelevatedArg))
         return false;
     using OpenToken = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
     using TokenInfo = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);

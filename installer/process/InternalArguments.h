@@ -1,6 +1,7 @@
 // Arguments that are the installer's own business and nobody else's: the
-// mark of an elevated relaunch and the test seams. They never reach the
-// option map, and so never the game's setup program.
+// mark of an elevated relaunch and the test seams (read only by a test
+// build, see TestSeams.h). They never reach the option map, and so never
+// the game's setup program.
 #pragma once
 
 #include <string>

@@ -25,11 +25,16 @@ bool readChunk(HANDLE file, std::vector<char>& buffer, DWORD& got)
     return ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE;
 }
 
-bool copyBytes(HANDLE from, HANDLE to)
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load();
+}
+
+bool copyBytes(HANDLE from, HANDLE to, const std::atomic<bool>* stop)
 {
     std::vector<char> buffer(kChunk);
     DWORD got = 0;
-    while (readChunk(from, buffer, got)) {
+    while (!stopped(stop) && readChunk(from, buffer, got)) {
         if (got == 0)
             return true;
         DWORD written = 0;
@@ -39,14 +44,14 @@ bool copyBytes(HANDLE from, HANDLE to)
     return false;
 }
 
-bool sameBytes(HANDLE a, HANDLE b)
+bool sameBytes(HANDLE a, HANDLE b, const std::atomic<bool>* stop)
 {
     LARGE_INTEGER sizeA{}, sizeB{};
     if (!GetFileSizeEx(a, &sizeA) || !GetFileSizeEx(b, &sizeB) || sizeA.QuadPart != sizeB.QuadPart)
         return false;
     std::vector<char> bufferA(kChunk), bufferB(kChunk);
     LONGLONG done = 0;
-    for (;;) {
+    while (!stopped(stop)) {
         DWORD gotA = 0, gotB = 0;
         if (!readChunk(a, bufferA, gotA) || !readChunk(b, bufferB, gotB) || gotA != gotB)
             return false;
@@ -56,6 +61,7 @@ bool sameBytes(HANDLE a, HANDLE b)
             return false;
         done += gotA;
     }
+    return false;
 }
 
 } // namespace
@@ -94,20 +100,20 @@ KernelHandle takeDeleteAccess(KernelHandle held, const std::wstring& path)
     return mover;
 }
 
-KernelHandle copyHeldFile(HANDLE from, const std::wstring& to)
+KernelHandle copyHeldFile(HANDLE from, const std::wstring& to, const std::atomic<bool>* stop)
 {
     {
         KernelHandle out(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!out.valid())
             return KernelHandle();
-        if (!rewind(from) || !copyBytes(from, out.get())) {
+        if (!rewind(from) || !copyBytes(from, out.get(), stop)) {
             out.reset();
             DeleteFileW(to.c_str());
             return KernelHandle();
         }
     }
     KernelHandle held(openHeld(to, GENERIC_READ, FILE_SHARE_READ));
-    if (!held.valid() || !rewind(from) || !sameBytes(from, held.get())) {
+    if (!held.valid() || !rewind(from) || !sameBytes(from, held.get(), stop)) {
         held.reset();
         DeleteFileW(to.c_str());
         return KernelHandle();

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 // Whether the two handles are open on the same file (volume and file id).
@@ -34,5 +35,6 @@ KernelHandle takeDeleteAccess(KernelHandle held, const std::wstring& path);
 // the handle that is returned (reading only, sharing reading only) and
 // compares it with from: what the copy holds is what from holds, whatever
 // happened between the write and that handle's open. Empty on any failure,
-// and a copy that was made is deleted.
-KernelHandle copyHeldFile(HANDLE from, const std::wstring& to);
+// and a copy that was made is deleted; a stop flag that turns true ends it
+// so at the next chunk.
+KernelHandle copyHeldFile(HANDLE from, const std::wstring& to, const std::atomic<bool>* stop = nullptr);

@@ -117,6 +117,15 @@ public:
     // The setup has ended (or the run): the downloaded package goes back,
     // and the folder it ran from goes.
     void releaseSetup() { road.release(); }
+    // The package could not be brought to where it runs: why, and the place.
+    void roadFailed()
+    {
+        launchProblem = road.problem() == RoadProblem::FolderTooLong   ? LaunchProblem::FolderTooLong
+                        : road.problem() == RoadProblem::NoRoomForCopy ? LaunchProblem::NoRoomForCopy
+                                                                       : LaunchProblem::NotStartable;
+        setupDir = road.problemPlace();
+        road.release();
+    }
 
     InstallManager* owner;
     std::wstring setupDir;
@@ -454,33 +463,42 @@ std::wstring InstallManager::prepareDownloadFolder(const std::wstring& name)
     return d.downloadFolder.path();
 }
 
-bool InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& file)
+SetupRoute InstallManager::useDownloadedSetup(KernelHandle guard, const std::wstring& file, HWND window,
+                                             UINT copiedMessage)
 {
     Impl& d = *impl_;
     d.setupDir.clear();
-    if (!guard.valid())
-        return false;
-    bool ready;
+    if (!guard.valid()) {
+        d.launchProblem = LaunchProblem::NotStartable;
+        return SetupRoute::Failed;
+    }
     // At the drive's root where it keeps access lists: the same volume, so
     // the package moves instead of being copied, whatever its size, and it
     // takes the private list with it.
     if (keepsAccessLists(guard.get()) && givePrivateList(guard.get(), d.elevated)) {
-        ready = d.road.moveIn(std::move(guard), file, d.downloadFolder.handle(), d.elevated);
+        if (d.road.moveIn(std::move(guard), file, d.downloadFolder.handle(), d.elevated)) {
+            d.setupDir = d.road.folder();
+            devLogW(d.setupDir.c_str());
+            return SetupRoute::Ready;
+        }
     } else {
         devLog("the download drive keeps no access lists: the package is copied");
-        ready = d.road.copyIn(guard.get(), d.elevated);
+        if (d.road.startCopy(std::move(guard), d.elevated, window, copiedMessage))
+            return SetupRoute::Copying;
     }
-    if (!ready) {
-        d.launchProblem = d.road.problem() == RoadProblem::FolderTooLong  ? LaunchProblem::FolderTooLong
-                          : d.road.problem() == RoadProblem::NoRoomForCopy ? LaunchProblem::NoRoomForCopy
-                                                                           : LaunchProblem::NotStartable;
-        d.setupDir = d.road.problemPlace();
-        d.road.release();
-        return false;
+    d.roadFailed();
+    return SetupRoute::Failed;
+}
+
+void InstallManager::finishCopiedSetup()
+{
+    Impl& d = *impl_;
+    if (!d.road.finishCopy()) {
+        d.roadFailed();
+        return;
     }
     d.setupDir = d.road.folder();
     devLogW(d.setupDir.c_str());
-    return true;
 }
 
 LaunchProblem InstallManager::launchProblem() const

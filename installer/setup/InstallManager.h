@@ -36,6 +36,16 @@ enum class LaunchProblem {
     NoRoomForCopy, // a copy was needed and the copy's drive has too little free space
 };
 
+// How the checked package goes on to where it runs.
+enum class SetupRoute {
+    Ready,   // setupDir holds it
+    Copying, // the copy's message comes when it has ended; then finishCopiedSetup
+    Failed,  // launchProblem() says why
+};
+
+// The copy of the package for a drive without access lists has ended.
+constexpr UINT WM_PACKAGE_COPIED = 6369;
+
 // The setup program's progress (wParam done, lParam total), posted from its
 // own process to the window named by "-notify_wnd".
 constexpr UINT WM_SETUP_PROGRESS = 6365;
@@ -99,10 +109,14 @@ public:
     // ended), elsewhere it is copied into such a folder under the system's
     // temporary folder (the copy goes with the folder). While the setup runs
     // it is held by a handle without DELETE access, so that the program can
-    // open its own file. False when the folder cannot be made, the copy does
-    // not fit or the move or copy fails: launchProblem() says which, and
-    // nothing can be started.
-    bool useDownloadedSetup(KernelHandle guard, const std::wstring& file);
+    // open its own file. The copy is made on a thread of its own, which
+    // posts copiedMessage to window when it has ended. Failed when the
+    // folder cannot be made, the copy does not fit or the move fails:
+    // launchProblem() says which, and nothing can be started.
+    SetupRoute useDownloadedSetup(KernelHandle guard, const std::wstring& file, HWND window, UINT copiedMessage);
+    // After the copy's message: setupDir holds the copy, or launchProblem()
+    // says why not.
+    void finishCopiedSetup();
     LaunchProblem launchProblem() const;
     // The package's size, when its copy did not fit.
     std::int64_t copyBytesNeeded() const;

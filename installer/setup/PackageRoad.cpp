@@ -165,7 +165,7 @@ bool PackageRoad::moveIn(KernelHandle mover, const std::wstring& file, HANDLE ho
     return true;
 }
 
-bool PackageRoad::copyIn(HANDLE from, bool elevated)
+bool PackageRoad::startCopy(KernelHandle from, bool elevated, HWND window, UINT message)
 {
     problem_ = RoadProblem::CannotPrepare;
     std::wstring parent;
@@ -174,7 +174,7 @@ bool PackageRoad::copyIn(HANDLE from, bool elevated)
     } else if (userTempFolder(parent)) {
         CreateDirectoryW(parent.c_str(), nullptr);
     }
-    if (parent.empty())
+    if (parent.empty() || !from.valid())
         return false;
     if (!roomForProgram(parent)) {
         problem_ = RoadProblem::FolderTooLong;
@@ -184,11 +184,11 @@ bool PackageRoad::copyIn(HANDLE from, bool elevated)
     // Nothing is filled when it cannot all fit.
     LARGE_INTEGER size{};
     ULARGE_INTEGER available{};
-    if (!GetFileSizeEx(from, &size) || !GetDiskFreeSpaceExW(parent.c_str(), &available, nullptr, nullptr))
+    if (!GetFileSizeEx(from.get(), &size) || !GetDiskFreeSpaceExW(parent.c_str(), &available, nullptr, nullptr))
         return false;
     if (available.QuadPart < static_cast<ULONGLONG>(size.QuadPart)) {
         problem_ = RoadProblem::NoRoomForCopy;
-        problemPlace_ = parent.substr(0, 3);
+        problemPlace_ = parent;
         problemBytes_ = size.QuadPart;
         return false;
     }
@@ -196,10 +196,13 @@ bool PackageRoad::copyIn(HANDLE from, bool elevated)
         devLog("cannot make the setup folder");
         return false;
     }
-    guard_ = copyHeldFile(from, folder_.path() + kProgram);
-    if (!guard_.valid() || !folder_.holds(guard_.get())) {
-        devLog("cannot copy the package");
-        guard_.reset();
+    source_ = std::move(from);
+    window_ = window;
+    message_ = message;
+    copyStop_.store(false);
+    copyThread_.reset(CreateThread(nullptr, 0, &PackageRoad::copyThreadProc, this, 0, nullptr));
+    if (!copyThread_.valid()) {
+        source_.reset();
         folder_.remove();
         return false;
     }
@@ -207,8 +210,44 @@ bool PackageRoad::copyIn(HANDLE from, bool elevated)
     return true;
 }
 
+DWORD WINAPI PackageRoad::copyThreadProc(LPVOID self)
+{
+    auto* road = static_cast<PackageRoad*>(self);
+    road->copy_ = copyHeldFile(road->source_.get(), road->folder_.path() + kProgram, &road->copyStop_);
+    PostMessageW(road->window_, road->message_, 0, 0);
+    return 0;
+}
+
+bool PackageRoad::finishCopy()
+{
+    stopCopy(false);
+    source_.reset();
+    guard_ = std::move(copy_);
+    if (!guard_.valid() || !folder_.holds(guard_.get())) {
+        devLog("cannot copy the package");
+        guard_.reset();
+        folder_.remove();
+        problem_ = RoadProblem::CannotPrepare;
+        return false;
+    }
+    return true;
+}
+
+void PackageRoad::stopCopy(bool stop)
+{
+    if (!copyThread_.valid())
+        return;
+    if (stop)
+        copyStop_.store(true);
+    WaitForSingleObject(copyThread_.get(), INFINITE);
+    copyThread_.reset();
+}
+
 void PackageRoad::release()
 {
+    stopCopy(true);
+    copy_.reset();
+    source_.reset();
     if (home_ && guard_.valid()) {
         KernelHandle mover = takeDeleteAccess(std::move(guard_), folder_.path() + kProgram);
         if (mover.valid())

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -39,9 +40,13 @@ public:
     bool moveIn(KernelHandle mover, const std::wstring& file, HANDLE home, bool elevated);
     // A drive without access lists: a copy of the package held as from, in
     // a private folder under the system's temporary folder (the user's when
-    // not elevated), after a check of that drive's free space. The copy is
-    // compared with from through the handle that then holds it.
-    bool copyIn(HANDLE from, bool elevated);
+    // not elevated), after a check of that drive's free space, made on a
+    // thread of its own (a package of some GB takes a while): message is
+    // posted to window when it has ended, and finishCopy() then tells
+    // whether it is ready. The copy is compared with from through the
+    // handle that then holds it. False when it could not start.
+    bool startCopy(KernelHandle from, bool elevated, HWND window, UINT message);
+    bool finishCopy();
     // The handle that keeps the program unchangeable while it runs
     // (reading only, shared for reading only).
     void hold(KernelHandle guard) { guard_ = std::move(guard); }
@@ -62,11 +67,22 @@ public:
     static std::wstring systemTempFolder();
 
 private:
+    static DWORD WINAPI copyThreadProc(LPVOID self);
+    // Waits for the copy's thread; stop cuts it short first.
+    void stopCopy(bool stop);
     PrivateFolder folder_;
     KernelHandle guard_;
     // The download folder the package came from; null on the copy and the
     // embedded roads.
     HANDLE home_ = nullptr;
+    // The copy road: the checked package, the copy's hold once made, the
+    // thread and where it reports.
+    KernelHandle source_;
+    KernelHandle copy_;
+    KernelHandle copyThread_;
+    std::atomic<bool> copyStop_{false};
+    HWND window_ = nullptr;
+    UINT message_ = 0;
     RoadProblem problem_ = RoadProblem::None;
     std::wstring problemPlace_;
     std::int64_t problemBytes_ = 0;

@@ -332,7 +332,9 @@ void Updater::Impl::onPackageChecked()
         // Not from the download folder: a package that cannot be moved or
         // copied out of it is not started (the launch fails, or a copy that
         // does not fit ends as a download that does not).
-        manager.useDownloadedSetup(std::move(guard), downloadPath);
+        if (manager.useDownloadedSetup(std::move(guard), downloadPath, window(), WM_PACKAGE_COPIED) ==
+            SetupRoute::Copying)
+            return; // the window answers while it is copied
         startSetup(installMode);
         return;
     }
@@ -346,6 +348,15 @@ void Updater::Impl::onPackageChecked()
                               L"\r\n url = " + url;
     MessageBoxW(window(), text.c_str(), L"出错了", MB_OK | MB_ICONERROR);
     endRun(RunEnd::PackageDamaged);
+}
+
+void Updater::Impl::onPackageCopied()
+{
+    InstallManager& manager = InstallManager::instance();
+    if (manager.state != STATE_INSTALLING)
+        return;
+    manager.finishCopiedSetup();
+    startSetup(installMode);
 }
 
 void Updater::Impl::onEnterKey()
@@ -410,6 +421,9 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         break;
     case WM_PACKAGE_CHECKED:
         r.onPackageChecked();
+        break;
+    case WM_PACKAGE_COPIED:
+        r.onPackageCopied();
         break;
     // A dialog closes on the key's press, and the release then comes here:
     // only a release whose press came here too is the player's Enter. A

@@ -47,6 +47,8 @@ public:
     void onDownloadFinished(std::int64_t downloaded, std::int64_t total);
     // The check that a complete download started has ended.
     void onPackageChecked();
+    // The copy of the checked package (a drive without access lists) has ended.
+    void onPackageCopied();
     // The box for a setup that could not be started, and the run's end.
     void showLaunchProblem();
     void onEnterKey();

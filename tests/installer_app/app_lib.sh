@@ -54,10 +54,11 @@ put_resource() { "$run" "$support/put_resource.exe" "$@"; }
 # configuration, a UTF-8 file or the text itself when it starts with "{",
 # stored in code page 936. Then any of: without-setup (nothing embedded
 # instead of the test setup program), setup=FILE (that setup program
-# instead), main=FILE (a MAIN.LUA script in place of the built-in one).
-pack_installer() { # name, configuration, [without-setup] [setup=FILE] [main=FILE]
-  local name=$1 config=$2 setup="$tools/fake_setup.exe" main=
-  local exe="X:\\$(echo "$name" | tr / '\\')"
+# instead), main=FILE (a MAIN.LUA script in place of the built-in one),
+# with-seams (X:\NAME-seams.exe too, the same made from the test build of
+# the template, the one that takes the test seams).
+pack_installer() { # name, configuration, [without-setup] [setup=FILE] [main=FILE] [with-seams]
+  local name=$1 config=$2 setup="$tools/fake_setup.exe" main= seams=
   local option
   shift 2
   for option in "$@"; do
@@ -65,21 +66,27 @@ pack_installer() { # name, configuration, [without-setup] [setup=FILE] [main=FIL
       without-setup) setup= ;;
       setup=*) setup=${option#setup=} ;;
       main=*) main=${option#main=} ;;
+      with-seams) seams=yes ;;
       *) fail "$name: pack_installer does not know '$option'"; return ;;
     esac
   done
-  cp "$bin/installer/Ondrel.exe" "$work/$name.exe"
   case $config in
     \{*) printf '%s' "$config" ;;
     *) cat "$config" ;;
   esac | iconv -f utf-8 -t gbk >"$work/$name.json" || fail "$name: configuration not in code page 936"
-  put_resource "$exe.exe" CONFIG.JSON "$exe.json" || fail "$name: pack config"
-  if [ -n "$setup" ]; then
-    put_resource "$exe.exe" SETUP.EXE "$(echo "Z:$setup" | tr / '\\')" || fail "$name: pack setup"
+  if [ -n "$main" ]; then cp "$main" "$work/$name.lua"; fi
+  pack_from "$bin/installer/Ondrel.exe" "$name" "$name" "$setup" "$main"
+  if [ -n "$seams" ]; then pack_from "$apptools/OndrelSeams.exe" "$name" "$name-seams" "$setup" "$main"; fi
+}
+pack_from() { # template, name of the packed files, name of the installer, setup, main
+  local exe="X:\\$(echo "$3" | tr / '\\')" files="X:\\$(echo "$2" | tr / '\\')"
+  cp "$1" "$work/$3.exe"
+  put_resource "$exe.exe" CONFIG.JSON "$files.json" || fail "$3: pack config"
+  if [ -n "$4" ]; then
+    put_resource "$exe.exe" SETUP.EXE "$(echo "Z:$4" | tr / '\\')" || fail "$3: pack setup"
   fi
-  if [ -n "$main" ]; then
-    cp "$main" "$work/$name.lua"
-    put_resource "$exe.exe" MAIN.LUA "$exe.lua" 1057 || fail "$name: pack script"
+  if [ -n "$5" ]; then
+    put_resource "$exe.exe" MAIN.LUA "$files.lua" 1057 || fail "$3: pack script"
   fi
 }
 # The recorded install path (the next run's default, whose drive holds the

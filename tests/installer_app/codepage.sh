@@ -359,7 +359,7 @@ driver settemp "$temp_win" && settle 30
 place_game "X:\\temp\\$far"
 run_chan far_temp one-key /path "X:\\temp\\$far"
 installed_into far_temp "X:\\temp\\$far"
-left=$(find "$(win_host "$temp_win")" -mindepth 2 -maxdepth 2 -regextype egrep -regex '.*-[0-9a-f]{32}' | head -3)
+left=$(find "$(win_host "$temp_win")" -mindepth 2 -maxdepth 2 -regextype egrep -regex '.*/Tavi-[0-9a-f]{16}' | head -3)
 if [ ! -s "$work/far_temp.rec" ]; then fail "$tag far_temp: the embedded setup did not run"
 elif [ ! -d "$(win_host "$temp_win")/Tavi_Temp" ]; then fail "$tag far_temp: nothing was made in '$temp_win'"
 elif [ -n "$left" ]; then fail "$tag far_temp: the private folder stayed: $left"

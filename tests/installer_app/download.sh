@@ -123,7 +123,7 @@ echo planted >"$folder/version.dll"
 watch_setup() { # name
   timeout 60 bash -c "until [ -s '$work/$1.where' ]; do sleep 0.1; done" || return
   local dir; dir=$(tr -d '\r' <"$work/$1.where" | sed 's/\\[^\\]*$//; s/.*\\//')
-  ls -A "$folder/$dir" >"$work/$1.beside" 2>&1
+  ls -A "$work/$dir" >"$work/$1.beside" 2>&1
   touch "$work/$1.go"
 }
 ran=
@@ -140,13 +140,14 @@ for name in own_folder own_folder_again; do
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
   requests=$(grep -c '^/package.exe ' "$NGINX_LOG")
   [ $name = own_folder ] && want=1 || want=0
-  if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+  if [[ ! $where =~ ^X:\\Tavi-[0-9a-f]{16}\\setup\.exe$ ]]; then
     fail "$name: the setup ran as '$where'"
   elif [ "$(cat "$work/$name.beside")" != setup.exe ]; then
     fail "$name: beside the setup program: $(paste -sd' ' "$work/$name.beside")"
   elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: what ran is not the package"
   elif [ "$where" = "$ran" ]; then fail "$name: the same folder as the run before"
-  elif [ -n "$(find "$folder" -mindepth 1 -type d)" ]; then fail "$name: left behind: $(find "$folder" -mindepth 1 -type d)"
+  elif [ -n "$(find "$folder" -mindepth 1 -type d)$(ls -d "$work"/Tavi-* 2>/dev/null)" ]; then
+    fail "$name: left behind: $(find "$folder" -mindepth 1 -type d) $(ls -d "$work"/Tavi-* 2>/dev/null)"
   elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "$name: the package is not back"
   elif [ "$requests" -ne $want ]; then fail "$name: $requests requests for the package, wanted $want"
   elif [ "$(cat "$folder/version.dll")" != planted ]; then fail "$name: the planted file was touched"
@@ -201,7 +202,7 @@ for mode in read readwrite fopen; do
   held_run $name -fake_open $mode || continue
   fault=$(held_fault $name)
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
-  if [[ ! $where =~ ^X:\\troleninstall\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+  if [[ ! $where =~ ^X:\\Tavi-[0-9a-f]{16}\\setup\.exe$ ]]; then
     fail "$name: the setup ran as '$where'"
   elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: the setup did not read itself whole"
   elif [ -n "$fault" ]; then fail "$name: while it ran, $fault"
@@ -211,17 +212,18 @@ done
 
 # A download drive without access lists (as FAT32 or exFAT; the volume's
 # flags say so through the test seam): the setup runs from a copy in a
-# private folder under the temporary folder, held as above; the copy and
-# its folder are gone afterwards, the package stays where it was, and the
-# seam reaches neither the setup nor its command line.
-tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
-tavi=${tavi%/}
+# private folder under the system's temporary folder (the run is elevated),
+# held as above; the copy and its folder are gone afterwards, the package
+# stays where it was, and the seam reaches neither the setup nor its
+# command line.
+systemp=$("$run" winepath -u 'C:\windows\temp' 2>/dev/null | tr -d '\r')
+systemp=${systemp%/}
 name=no_acls
 if held_run $name -ondrel_pretend_no_acls; then
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
   tamper=$(cat "$work/$name.tamper" 2>/dev/null)
-  left=$(find "$tavi" -mindepth 1 -maxdepth 1 -name '*-*' 2>/dev/null | paste -sd' ')
-  if [[ ! $where =~ ^C:\\users\\root\\Temp\\Tavi_Temp\\[0-9]{11,17}-[0-9a-f]{32}\\setup\.exe$ ]]; then
+  left=$(find "$systemp" -mindepth 1 -maxdepth 1 -name 'Tavi-*' 2>/dev/null | paste -sd' ')
+  if [[ ! $where =~ ^C:\\windows\\temp\\Tavi-[0-9a-f]{16}\\setup\.exe$ ]]; then
     fail "$name: the setup ran as '$where'"
   elif ! cmp -s "$work/$name.copy" "$work/www/package.exe"; then fail "$name: what ran is not the package"
   elif [ "$tamper" != 'write 32 delete 32 move 32 remove 32' ]; then fail "$name: while it ran, others could: '$tamper'"

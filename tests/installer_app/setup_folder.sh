@@ -39,7 +39,7 @@ timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\held' -fake_record '
 pid=$!
 timeout 30 bash -c "until [ -s '$work/held.where' ]; do sleep 0.1; done" || fail "held: the setup did not start"
 held=$(folder_of held)
-if [[ ! $held =~ ^C:\\users\\root\\Temp\\Tavi_Temp\\[0-9]{11,17}-[0-9a-f]{32}$ ]]; then
+if [[ ! $held =~ ^C:\\users\\root\\Temp\\Tavi_Temp\\Tavi-[0-9a-f]{16}$ ]]; then
   fail "held: setup ran from '$held'"
 else
   pass "held: setup runs from a folder of its own, '${held##*\\}'"

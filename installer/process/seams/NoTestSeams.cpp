@@ -1,0 +1,6 @@
+#include "installer/process/TestSeams.h"
+
+bool testSeamGiven(const char*)
+{
+    return false;
+}
