@@ -4,6 +4,7 @@
 #include "installer/download/DownloadReports.h"
 #include "installer/download/MD5Checksum.h"
 #include "installer/download/MD5Match.h"
+#include "installer/setup/HeldFolder.h"
 #include "installer/setup/InstallManager.h"
 #include "platform/TextConversion.h"
 
@@ -76,7 +77,7 @@ bool verifyPackage(const std::wstring& path, const std::wstring& expectedMD5, Ke
                                nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (held.valid() && (!GetFileInformationByHandle(held.get(), &info) || info.nNumberOfLinks != 1 ||
-                         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)))
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !namesEntry(held.get(), path)))
         held.reset();
     computed = held.valid() ? lowerCase(CMD5Checksum::getOpenFileMD5(held.get(), stop))
                             : lowerMD5OfFile(path.c_str(), stop);

@@ -80,19 +80,25 @@ bool isPlainFolderAt(HANDLE h, const std::wstring& expected)
     if (!h || !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    // Asked of the system for both: the parent's final path, one backslash
-    // and the expected name, is the folder's (the system may spell a drive
-    // its own way, as Wine does).
-    const std::wstring wanted = withoutTrailingSlash(expected);
+    return namesEntry(h, expected);
+}
+
+bool namesEntry(HANDLE h, const std::wstring& path)
+{
+    // Asked of the system for both: the folder's final path, one backslash
+    // and the name, is the entry's (the system may spell a drive its own
+    // way, as Wine does).
+    const std::wstring wanted = withoutTrailingSlash(path);
     const size_t slash = wanted.find_last_of(L'\\');
-    if (slash == std::wstring::npos)
+    if (!h || slash == std::wstring::npos)
         return false;
     KernelHandle parent(openHeldFolder(wanted.substr(0, slash + 1)));
     if (!parent.valid())
         return false;
     const std::wstring above = withoutTrailingSlash(finalPathOf(parent.get()));
     const std::wstring named = finalPathOf(h);
-    const std::wstring spelled = above + (above.empty() || above.back() == L'\\' ? L"" : L"\\") + wanted.substr(slash + 1);
-    return !above.empty() && !named.empty() &&
-           CompareStringOrdinal(named.c_str(), -1, spelled.c_str(), -1, TRUE) == CSTR_EQUAL;
+    if (above.empty() || named.empty())
+        return false;
+    const std::wstring spelled = above + (above.back() == L'\\' ? L"" : L"\\") + wanted.substr(slash + 1);
+    return CompareStringOrdinal(named.c_str(), -1, spelled.c_str(), -1, TRUE) == CSTR_EQUAL;
 }

@@ -18,6 +18,12 @@ HANDLE createHeldFolder(const std::wstring& path, const std::string& sddl);
 // (with withDelete) moving it. Null on failure.
 HANDLE openHeldFolder(const std::wstring& path, bool withDelete = false);
 
+// Whether the handle is open on the entry path itself, by the final paths
+// the system gives for it and for path's folder: under Wine a Unix symbolic
+// link is no reparse point, but a handle opened through it names its
+// target.
+bool namesEntry(HANDLE h, const std::wstring& path);
+
 // Whether the entry open as h is a plain folder (no reparse point) whose
 // final path is expected (compared without regard to case): under Wine a
 // Unix symbolic link is no reparse point, but a handle opened through it

@@ -81,7 +81,7 @@ pack_installer inst "$(cat <<'JSON'
     "neededSpace": 1
 }
 JSON
-)"
+)" with-seams
 mkdir -p "$work/协议"
 cp "$apptools/app_driver.exe" "$work/协议/打开.exe"
 
@@ -165,7 +165,7 @@ wait $parent_pid 2>/dev/null
 settle 30
 
 # The elevated relaunch.
-timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path "$game" -fake_record 'X:\relaunch.rec' \
+timeout 60 "$run" 'X:\inst-seams.exe' -ondrel_pretend_unelevated /verysilent /path "$game" -fake_record 'X:\relaunch.rec' \
   </dev/null
 rc=$?
 settle 60

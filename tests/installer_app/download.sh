@@ -27,11 +27,12 @@ trap 'stop_servers; cleanup' EXIT
 serve_test_package
 start_odd_server "$work/odd" "$work/www/package.exe" || exit 1
 pack_installer inst "$src/tests/installer_app/download_config.json" without-setup \
-  main="$src/tests/installer_app/notify_main.lua"
+  main="$src/tests/installer_app/notify_main.lua" with-seams
 
 # PROBE=1: the window is sent a message every 10 ms from the Enter until the
 # setup runs or the window goes (answers in $work/$name.probe). FINISH_MS: how
-# long the road to the finish page may take. CASE_ARGS: more arguments.
+# long the road to the finish page may take. CASE_ARGS: more arguments. INST:
+# the installer (inst, or inst-seams for the test build).
 case_run() { # name, notify answer, expected exit, expected box prefix ('' for none)
   local name=$1 answer=$2 want=$3 wantbox=$4 prober=''
   probe_rc=0
@@ -39,10 +40,10 @@ case_run() { # name, notify answer, expected exit, expected box prefix ('' for n
   restarted=
   local driver=
   if [ -n "$wantbox" ]; then
-    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
+    "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 "${INST:-inst}.exe" &
     driver=$!
   fi
-  ONDREL_TEST_NOTIFY=$answer "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \
+  ONDREL_TEST_NOTIFY=$answer "$run" "X:\\${INST:-inst}.exe" -fake_record "X:\\$name.rec" -installPath 'X:\games\dl' \
     ${CASE_ARGS:-} &
   local pid=$!
   if [ "$(driver wait 'Vormel安装' 60000)" != 'Vormel安装' ]; then fail "$name: no window"; fi
@@ -219,7 +220,7 @@ done
 systemp=$("$run" winepath -u 'C:\windows\temp' 2>/dev/null | tr -d '\r')
 systemp=${systemp%/}
 name=no_acls
-if held_run $name -ondrel_pretend_no_acls; then
+if INST=inst-seams held_run $name -ondrel_pretend_no_acls; then
   where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
   tamper=$(cat "$work/$name.tamper" 2>/dev/null)
   left=$(find "$systemp" -mindepth 1 -maxdepth 1 -name 'Tavi-*' 2>/dev/null | paste -sd' ')
@@ -232,6 +233,149 @@ if held_run $name -ondrel_pretend_no_acls; then
   elif [ -n "$(find "$folder" -mindepth 1 -type d)" ]; then fail "$name: a folder in the download folder"
   elif grep -q ondrel "$work/$name.rec"; then fail "$name: the seam reached the setup: $(paste -sd' ' "$work/$name.rec")"
   else pass "$name: ran from a held copy in ${where%\\*}, copy gone, package in place"; fi
+fi
+# The template a publisher builds takes no test seam: the package moves.
+name=published_seam
+if held_run $name -ondrel_pretend_no_acls; then
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  [[ $where =~ ^X:\\Tavi-[0-9a-f]{16}\\setup\.exe$ ]] && pass "$name: the seam is ignored, ran from ${where%\\*}" ||
+    fail "$name: the setup ran as '$where'"
+fi
+rm -rf "$folder"
+
+# A download folder that others may change is neither followed nor written
+# into, and what it holds is not used: one that everyone may write (Wine
+# turns the mode bits into such a list) is moved aside untouched, and a
+# folder is made in its place; a Unix link in its place (no reparse point
+# under Wine, but its handle names its target) is left, and a folder of a
+# name of its own is used beside it. Either way the package comes again and
+# installs, and nothing behind the link changes.
+for kind in world_writable linked; do
+  name=untrusted_$kind
+  rm -rf "$folder" "$folder"-* "$work/elsewhere"
+  mkdir -p "$work/elsewhere"
+  cp "$work/www/package.exe" "$work/elsewhere/setup.exe"
+  printf '%s' "$size$md5" >"$work/elsewhere/setup.exe.info"
+  if [ $kind = world_writable ]; then
+    mv "$work/elsewhere" "$folder" && chmod 777 "$folder"
+  else
+    ln -s "$work/elsewhere" "$folder"
+  fi
+  : >"$NGINX_LOG"
+  if case_run $name "$base/package.exe|$md5|$size" 0 ''; then
+    requests=$(grep -c '^/package.exe ' "$NGINX_LOG")
+    aside=$(ls -d "$folder"-* 2>/dev/null | head -1)
+    if [ ! -s "$work/$name.rec" ]; then fail "$name: the setup did not run"
+    elif [ "$requests" -ne 1 ]; then fail "$name: $requests requests, wanted 1 (the old package is not trusted)"
+    elif [ -z "$aside" ]; then fail "$name: no folder beside '$folder': $(ls "$work" | paste -sd' ')"
+    elif [ $kind = world_writable ] && { [ -L "$folder" ] || ! cmp -s "$aside/setup.exe" "$work/www/package.exe" ||
+         ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; }; then
+      fail "$name: moved aside '$aside': $(ls "$aside" | paste -sd' '), new: $(ls "$folder" | paste -sd' ')"
+    elif [ $kind = linked ] && { [ ! -L "$folder" ] || [ "$(ls "$work/elsewhere" | paste -sd' ')" != 'setup.exe setup.exe.info' ] ||
+         ! cmp -s "$aside/setup.exe" "$work/www/package.exe"; }; then
+      fail "$name: behind the link: $(ls "$work/elsewhere" | paste -sd' '), used: $(ls "$aside" | paste -sd' ')"
+    else pass "$name: not used, $requests download into ${aside##*/} ($kind)"; fi
+  fi
+  rm -rf "$folder" "$folder"-* "$work/elsewhere"
+done
+
+# A link in the package's place, with a matching sidecar: a hard link (two
+# names of one file) and a Unix symbolic link. The file it leads to is not
+# changed, moved or deleted, and is never run.
+for kind in hard symbolic; do
+  name=package_$kind
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp "$work/www/package.exe" "$work/victim.exe"
+  if [ $kind = hard ]; then ln "$work/victim.exe" "$folder/setup.exe"; else ln -s "$work/victim.exe" "$folder/setup.exe"; fi
+  printf '%s' "$size$md5" >"$folder/setup.exe.info"
+  rm -f "$work/$name".*
+  "$run" "$support/msgbox_driver.exe" "X:\\$name.box" 60000 inst.exe &
+  bd=$!
+  ONDREL_TEST_NOTIFY="$base/package.exe|$md5|$size" "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" \
+    -fake_where "X:\\$name.where" -installPath 'X:\games\dl' &
+  pid=$!
+  [ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || fail "$name: no window"
+  driver enter 'Vormel安装'
+  # It installs (a fresh download) or ends on the box; either way it ends.
+  title=$(driver longer 'Vormel安装' 20000) && click_finish $pid "$title"
+  timeout 60 tail --pid=$pid -f /dev/null
+  kill $bd 2>/dev/null; wait $bd 2>/dev/null
+  wait $pid; rc=$?
+  settle 30
+  where=$(tr -d '\r' <"$work/$name.where" 2>/dev/null)
+  if ! cmp -s "$work/victim.exe" "$work/www/package.exe"; then fail "$name: the linked file changed"
+  elif [ "$(stat -c %h "$work/victim.exe")" -gt 2 ]; then fail "$name: more links to the file"
+  elif [ -n "$(ls -d "$work"/Tavi-* 2>/dev/null)" ]; then fail "$name: left behind: $(ls -d "$work"/Tavi-*)"
+  elif [ -n "$where" ] && [ "$(stat -c %i "$(host "$where" | sed 's/\r//')" 2>/dev/null)" = "$(stat -c %i "$work/victim.exe")" ]; then
+    fail "$name: the linked file ran"
+  else pass "$name: the linked file stays as it was (exit $rc)"; fi
+  rm -f "$work/victim.exe"
+done
+rm -rf "$folder"
+
+# While the start waits behind the exit box (✕ during the download, then
+# 取消), nobody can rename the download folder or the setup's own folder
+# (both held); from Linux, which Wine cannot stop, both are renamed and
+# replaced by folders holding another program of the same name. That
+# program never runs: the setup is created suspended, its image is not the
+# held file, and it is ended unstarted; the run ends with the launch box.
+name=swapped
+rm -rf "$folder" "$work/$name".*
+"$run" "$support/msgbox_driver.exe" "X:\\$name.box" 90000 inst.exe '无法启动' &
+bd=$!
+ONDREL_TEST_NOTIFY="$base/package.exe|$md5|$size" "$run" 'X:\inst.exe' -fake_record "X:\\$name.rec" \
+  -installPath 'X:\games\dl' &
+pid=$!
+[ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || fail "$name: no window"
+driver enter 'Vormel安装' 637 15
+timeout 60 bash -c "until ls '$work'/Tavi-*/setup.exe >/dev/null 2>&1; do sleep 0.1; done" ||
+  fail "$name: the package did not reach its folder"
+own=$(ls -d "$work"/Tavi-* | head -1)
+held=$({ "$run" "$apptools/tamper_probe.exe" folder 'X:\troleninstall'
+         "$run" "$apptools/tamper_probe.exe" folder "X:\\${own##*/}"; } | tr -d '\r' | paste -sd' ')
+mv "$folder" "$folder.old" && mkdir "$folder" && cp "$tools/fake_setup.exe" "$folder/setup.exe"
+mv "$own" "$own.old" && mkdir "$own" && cp "$tools/fake_setup.exe" "$own/setup.exe"
+"$run" "$support/dialog_driver.exe" keys 30000 te >/dev/null || fail "$name: the exit box did not close on 取消"
+timeout 60 tail --pid=$pid -f /dev/null
+if kill -0 $pid 2>/dev/null; then fail "$name: the installer did not end"; wineserver -k; fi
+wait $pid; rc=$?
+wait $bd
+settle 30
+box=$(tr -d '\r' 2>/dev/null <"$work/$name.box" | paste -sd '|')
+if [ "$held" != 'move 32 remove 32 move 32 remove 32' ]; then fail "$name: the folders were not held: '$held'"
+elif [ -e "$work/$name.rec" ]; then fail "$name: the planted program ran: $(paste -sd' ' "$work/$name.rec")"
+elif [ $rc -ne 102 ] || [[ $box != 提示\|无法启动安装程序* ]]; then fail "$name: exit $rc, box '$box'"
+else pass "$name: folders held ($held); swapped from Linux, the planted program never ran, 102 with '$box'"; fi
+rm -rf "$folder" "$folder.old" "$work"/Tavi-*
+
+# A run ended while the setup runs (every process of the prefix, as by a
+# power cut) leaves the package in its own folder; the next run brings it
+# back, asks the server for nothing, installs, and nothing of either run is
+# left.
+name=ended
+rm -rf "$folder" "$work/$name".*
+ONDREL_TEST_NOTIFY="$base/package.exe|$md5|$size" "$run" 'X:\inst.exe' -fake_where "X:\\$name.where" \
+  -fake_until "X:\\$name.go" -installPath 'X:\games\dl' &
+pid=$!
+[ "$(driver wait 'Vormel安装' 60000)" = 'Vormel安装' ] || fail "$name: no window"
+driver enter 'Vormel安装'
+timeout 60 bash -c "until [ -s '$work/$name.where' ]; do sleep 0.1; done" || fail "$name: the setup did not start"
+wineserver -k </dev/null >/dev/null 2>&1
+wait $pid
+settle 30
+left=$(ls -d "$work"/Tavi-* 2>/dev/null | head -1)
+if [ -z "$left" ] || ! cmp -s "$left/setup.exe" "$work/www/package.exe"; then
+  fail "$name: the ended run left no package in its folder: '$left'"
+else
+  : >"$NGINX_LOG"
+  if case_run ended_next "$base/package.exe|$md5|$size" 0 ''; then
+    requests=$(grep -c '^/package.exe ' "$NGINX_LOG")
+    if [ ! -s "$work/ended_next.rec" ]; then fail "ended_next: the setup did not run"
+    elif [ "$requests" -ne 0 ]; then fail "ended_next: $requests requests for the package, wanted 0"
+    elif [ -n "$(ls -d "$work"/Tavi-* 2>/dev/null)" ]; then fail "ended_next: left behind: $(ls -d "$work"/Tavi-*)"
+    elif ! cmp -s "$folder/setup.exe" "$work/www/package.exe"; then fail "ended_next: the package is not back"
+    else pass "ended_next: the ended run's package came back, no request, installed, nothing left"; fi
+  fi
 fi
 rm -rf "$folder"
 
@@ -354,4 +498,9 @@ if [ $rc -ne 0 ]; then fail "closed: exit $rc: $(head -c 400 "$work/closed.err")
 elif grep -q 'Unhandled\|backtrace' "$work/closed.err"; then fail "closed: crashed: $(head -c 400 "$work/closed.err")"
 elif [ -e "$work/closed.rec" ]; then fail "closed: the setup ran"
 else pass "closed during the check: ended with 0, no setup"; fi
+# No run of the download road makes anything under the user's temporary
+# folder.
+tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
+[ -z "$(ls -A "${tavi%/}" 2>/dev/null)" ] && pass "temp: nothing under Tavi_Temp after all these runs" ||
+  fail "temp: under Tavi_Temp: $(ls -A "${tavi%/}" | paste -sd' ')"
 exit $status

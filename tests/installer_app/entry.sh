@@ -10,7 +10,7 @@
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 
-pack_installer inst "$src/tests/installer_app/app_config.json"
+pack_installer inst "$src/tests/installer_app/app_config.json" with-seams
 pack_installer bare "$src/tests/installer_app/app_config.json" without-setup
 sed 's/"installName": "Vormel"/"installName": "星湖在线"/' "$src/tests/installer_app/app_config.json" >"$work/other.utf8"
 pack_installer other "$work/other.utf8"
@@ -110,7 +110,7 @@ close_wizard 'Vormel安装' $first 'first instance'; rc=$?
 settle
 tricky='a "b" c\'
 rm -f "$work/rel.log"
-ONDREL_LOG_FILE='X:\rel.log' timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel' \
+ONDREL_LOG_FILE='X:\rel.log' timeout 60 "$run" 'X:\inst-seams.exe' -ondrel_pretend_unelevated /verysilent /path 'X:\games\rel' \
   -fake_record 'X:\rel.rec' -tricky "$tricky" -cn '中文 路径\' /path
 rc=$?
 settle 60
@@ -129,4 +129,17 @@ else
   elif [ "$got" != "$want" ]; then fail "relaunch: arguments '$got', wanted '$want'"
   else pass "relaunch: exit 0, one relaunch, arguments intact, no mark handed on"; fi
 fi
+
+# The template a publisher builds takes no test seam: told it is not
+# elevated, it asks for no relaunch and installs.
+settle
+rm -f "$work/norel.log"
+ONDREL_LOG_FILE='X:\norel.log' timeout 60 "$run" 'X:\inst.exe' -ondrel_pretend_unelevated /verysilent \
+  /path 'X:\games\norel' -fake_record 'X:\norel.rec'
+rc=$?
+settle 60
+if [ $rc -ne 0 ] || [ ! -s "$work/norel.rec" ]; then fail "published: exit $rc, setup record: $(ls "$work/norel.rec" 2>&1)"
+elif grep -q 'Elevating' "$work/norel.log" 2>/dev/null; then fail "published: the seam made it relaunch"
+elif grep -q ondrel "$work/norel.rec"; then fail "published: the seam reached the setup"
+else pass "published: the seam is ignored, installed without a relaunch"; fi
 exit $status

@@ -40,7 +40,7 @@ pack_installer cfg_bare "{$broken, \"installerInRes\": false}" without-setup mai
 pack_installer cfg_bare_fs "{$broken, \"installerInRes\": false, \"silentInstall\": true}" without-setup main="$fault_main"
 pack_installer upd "{$good, \"installerInRes\": false}" without-setup main="$fault_main"
 pack_installer upd_broken "{$good, \"installerInRes\": false}" without-setup main="$work/broken_main.lua"
-pack_installer emb "{$good, \"installerInRes\": true}"
+pack_installer emb "{$good, \"installerInRes\": true}" with-seams
 pack_installer emb_nosetup "{$good, \"installerInRes\": true}" without-setup
 # The test setup program with a sparse tail: its extraction takes a while.
 big_size=$((256 << 20))
@@ -51,7 +51,8 @@ rm -f "$work/big_setup.exe"
 tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
 tavi=${tavi%/}
 mkdir -p "$work/한글"
-cp "$work/emb.exe" "$work/한글/emb.exe"
+# The relaunch's seam is read by the test build only.
+cp "$work/emb-seams.exe" "$work/한글/emb.exe"
 
 # Confirms every box of the run (program file EXE) in order, until the run
 # has ended and no further box came; at most eight (an installer that

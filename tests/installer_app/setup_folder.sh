@@ -22,9 +22,9 @@ temp=${temp%/}
 tavi=$temp/Tavi_Temp
 # The Windows folder of a setup program that wrote where it ran from.
 folder_of() { tr -d '\r' <"$work/$1.where" | sed 's/\\[^\\]*$//'; }
-# A run's own folders left under Tavi_Temp (the configuration check's empty
-# time-stamp folders are not the run's own).
-leftovers() { find "$tavi" -mindepth 1 -maxdepth 1 -name '*-*' 2>/dev/null | sed 's|.*/||' | paste -sd' '; }
+# What is left under Tavi_Temp: a run makes nothing there that it does not
+# use, and removes what it used.
+leftovers() { find "$tavi" -mindepth 1 -maxdepth 1 2>/dev/null | sed 's|.*/||' | paste -sd' '; }
 user=$("$run" "$apptools/access_probe.exe" 'C:\' | tr -d '\r' | sed -n 's/^user //p')
 
 # While the setup runs: the folder's name and its access list. Wine keeps
@@ -158,6 +158,62 @@ else
   pass "large: closed once the writing had ended, 0, no setup, nothing left"
 fi
 rm -f "$work/large.exe"
+
+# A run ended while its setup runs (every process of the prefix, as by a
+# power cut) leaves its folder with the setup program; the next start
+# clears it, and its own run leaves nothing either.
+rm -f "$work/ended.where" "$work/ended.go"
+"$run" 'X:\inst.exe' /verysilent /path 'X:\games\ended' -fake_where 'X:\ended.where' -fake_until 'X:\ended.go' &
+pid=$!
+timeout 30 bash -c "until [ -s '$work/ended.where' ]; do sleep 0.1; done" || fail "ended: the setup did not start"
+wineserver -k </dev/null >/dev/null 2>&1
+wait $pid
+settle 30
+ended=$(leftovers)
+timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\ended_next' -fake_record 'X:\ended_next.rec'
+rc=$?
+settle 30
+if [ -z "$ended" ]; then fail "ended: nothing was left to clear"
+elif [ $rc -ne 0 ] || [ ! -s "$work/ended_next.rec" ]; then fail "ended_next: exit $rc"
+elif [ -n "$(leftovers)" ]; then fail "ended_next: left behind: $(leftovers) (the ended run's: $ended)"
+else pass "ended_next: the ended run's $ended cleared, installed, nothing left"; fi
+
+# A packed setup program that is no program: the box says it cannot be
+# started and names its folder, exit 102, nothing left.
+printf 'not a program' >"$work/notprog_setup.exe"
+pack_installer notprog "$src/tests/installer_app/app_config.json" setup="$work/notprog_setup.exe"
+"$run" "$support/msgbox_driver.exe" 'X:\notprog.box' 30000 notprog.exe &
+bd=$!
+timeout 60 "$run" 'X:\notprog.exe' /verysilent /path 'X:\games\notprog'
+rc=$?; wait $bd
+settle 30
+box=$(box_text notprog)
+if [ $rc -ne 102 ]; then fail "notprog: exit $rc, box '$box'"
+elif [[ ! $box =~ ^提示\|无法启动安装程序，请检查安装包是否完整。\|安装程序所在的文件夹：C:\\users\\root\\Temp\\Tavi_Temp\\Tavi-[0-9a-f]{16}\\$ ]]; then
+  fail "notprog: box '$box'"
+elif [ -n "$(leftovers)" ]; then fail "notprog: left behind: $(leftovers)"
+else pass "notprog: 102, '$box'"; fi
+
+# A temporary folder so long that the program's full name would not fit:
+# the box says the temporary folder's path is too long, exit 102; nothing
+# is made in it.
+long_win='C:\users\root\Temp\'$(printf 'l%.0s' $(seq 200))'\'$(printf 'm%.0s' $(seq 25))
+long_host=$(echo "$long_win" | sed 's|^C:\\users\\root\\Temp\\||; s|\\|/|g')
+mkdir -p "$temp/$long_host"
+"$run" "$apptools/app_driver.exe" settemp "$long_win" && settle 30
+"$run" "$support/msgbox_driver.exe" 'X:\longtemp.box' 30000 inst.exe &
+bd=$!
+timeout 60 "$run" 'X:\inst.exe' /verysilent /path 'X:\games\longtemp' -fake_record 'X:\longtemp.rec'
+rc=$?; wait $bd
+settle 30
+box=$(box_text longtemp)
+if [ $rc -ne 102 ] || [ "$box" != "提示|临时文件夹的路径太长，安装程序无法从中启动：|$long_win\\Tavi_Temp\\" ]; then
+  fail "longtemp: exit $rc, box '$box'"
+elif [ -e "$work/longtemp.rec" ]; then fail "longtemp: the setup ran"
+elif [ -n "$(ls -A "$temp/$long_host")" ]; then fail "longtemp: made in it: $(ls -A "$temp/$long_host")"
+else pass "longtemp: 102, the box names the temporary folder as too long"; fi
+"$run" "$apptools/app_driver.exe" settemp 'C:\users\root\Temp' && settle 30
+rm -rf "$temp/${long_host%%/*}"
 
 # No folder can be made: a file stands where Tavi_Temp belongs. The one-key
 # install ends with the extraction failure and its message.
