@@ -102,3 +102,20 @@ bool namesEntry(HANDLE h, const std::wstring& path)
     const std::wstring spelled = above + (above.back() == L'\\' ? L"" : L"\\") + wanted.substr(slash + 1);
     return CompareStringOrdinal(named.c_str(), -1, spelled.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
+
+bool deleteFileItself(const std::wstring& path)
+{
+    KernelHandle entry(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry.valid())
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag))
+        return false;
+    const bool link = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!link && ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !namesEntry(entry.get(), path)))
+        return false;
+    FILE_DISPOSITION_INFO gone{TRUE};
+    return SetFileInformationByHandle(entry.get(), FileDispositionInfo, &gone, sizeof gone) != FALSE;
+}

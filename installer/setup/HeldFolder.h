@@ -24,6 +24,12 @@ HANDLE openHeldFolder(const std::wstring& path, bool withDelete = false);
 // target.
 bool namesEntry(HANDLE h, const std::wstring& path);
 
+// Deletes the file at path itself: a link is deleted as the link, and an
+// entry whose handle names something else (Wine opens what a Unix link
+// points to, and deleting through it would delete that) is left. True when
+// it is gone or was never there.
+bool deleteFileItself(const std::wstring& path);
+
 // Whether the entry open as h is a plain folder (no reparse point) whose
 // final path is expected (compared without regard to case): under Wine a
 // Unix symbolic link is no reparse point, but a handle opened through it

@@ -4,6 +4,7 @@
 #include "installer/setup/HeldFile.h"
 #include "installer/setup/HeldFolder.h"
 #include "installer/setup/OpenFileRename.h"
+#include "installer/setup/TempFolderName.h"
 #include "toolkit/DevLog.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ std::wstring parentOf(const std::wstring& path)
 // The program's full name must stay within what the system starts.
 bool roomForProgram(const std::wstring& parent)
 {
-    const size_t name = wcslen(PrivateFolder::kNamePrefix) + 16 + 1 + wcslen(kProgram);
+    const size_t name = wcslen(kPrivateFolderPrefix) + 2 * kPrivateFolderRandomBytes + 1 + wcslen(kProgram);
     return parent.size() + name < MAX_PATH;
 }
 
@@ -54,7 +55,7 @@ template <typename Visit> void eachEarlierFolder(const std::wstring& parent, Vis
         if (!search.valid())
             return;
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && PrivateFolder::isOwnName(found.cFileName))
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isPrivateFolderName(found.cFileName))
                 names.push_back(found.cFileName);
         } while (FindNextFileW(search.get(), &found));
     }

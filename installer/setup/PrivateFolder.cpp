@@ -11,7 +11,6 @@
 
 #include <ntsecapi.h>
 
-#include <cwchar>
 
 namespace {
 
@@ -53,26 +52,15 @@ void deleteEntry(const std::wstring& folder, const std::wstring& name)
 bool PrivateFolder::create(const std::wstring& parent, bool elevated)
 {
     remove();
-    unsigned char random[8];
+    unsigned char random[kPrivateFolderRandomBytes];
     if (!RtlGenRandom(random, sizeof random))
         return false;
-    const std::wstring path = parent + kNamePrefix + systemToWide(hexDigits(random, sizeof random).c_str()) + L"\\";
+    const std::wstring path = parent + kPrivateFolderPrefix + systemToWide(hexDigits(random, sizeof random).c_str()) + L"\\";
     KernelHandle folder(createHeldFolder(path, privateListText(true, elevated)));
     if (!folder.valid())
         return false;
     folder_ = std::move(folder);
     path_ = path;
-    return true;
-}
-
-bool PrivateFolder::isOwnName(const std::wstring& name)
-{
-    const size_t prefix = wcslen(kNamePrefix);
-    if (name.size() != prefix + 16 || name.compare(0, prefix, kNamePrefix) != 0)
-        return false;
-    for (size_t i = prefix; i < name.size(); ++i)
-        if (!((name[i] >= L'0' && name[i] <= L'9') || (name[i] >= L'a' && name[i] <= L'f')))
-            return false;
     return true;
 }
 

@@ -24,8 +24,8 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // Makes and opens, in one step, parent + kNamePrefix + 16 random
-    // hexadecimal digits + "\" (parent ends with a backslash), with the
+    // Makes and opens, in one step, parent + a private folder's name (see
+    // TempFolderName.h) + "\" (parent ends with a backslash), with the
     // list for an elevated process or not. Short, so that a long temporary
     // folder still leaves room for the program's name. False when it cannot
     // be made; nothing is held then.
@@ -34,8 +34,6 @@ public:
     // backslash), so that remove() clears it: only a plain folder (no link)
     // that nobody but Administrators, SYSTEM and the user can change.
     bool adopt(const std::wstring& path);
-    // Whether name (without a backslash) is one create() makes.
-    static bool isOwnName(const std::wstring& name);
     // The hold itself, for moves relative to the folder; null while nothing
     // is held.
     HANDLE handle() const { return folder_.get(); }
@@ -49,8 +47,6 @@ public:
     // file still in use stays, and so does the folder; a later call tries
     // again.
     void remove();
-
-    static constexpr const wchar_t* kNamePrefix = L"Tavi-";
 
 private:
     std::wstring path_;

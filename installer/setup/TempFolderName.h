@@ -10,3 +10,11 @@ std::string tempFolderStamp(unsigned year, unsigned month, unsigned day, unsigne
 
 // The bytes as lower-case hexadecimal digits, two a byte, first byte first.
 std::string hexDigits(const unsigned char* bytes, size_t count);
+
+// The name of a private folder: "Tavi-" and 16 lower-case hexadecimal
+// digits (8 random bytes), short enough to leave a long temporary folder
+// room for the program's name.
+constexpr const wchar_t* kPrivateFolderPrefix = L"Tavi-";
+constexpr size_t kPrivateFolderRandomBytes = 8;
+// Whether name is such a name, exactly.
+bool isPrivateFolderName(const std::wstring& name);

@@ -5,6 +5,7 @@
 #include "installer/download/PackageDownload.h"
 #include "installer/download/PackageVerification.h"
 #include "installer/process/RunEnd.h"
+#include "installer/setup/HeldFolder.h"
 #include "installer/setup/SetupExtraction.h"
 #include "installer/wizard/FinishPage.h"
 #include "installer/wizard/InstallPage.h"
@@ -340,9 +341,10 @@ void Updater::Impl::onPackageChecked()
     }
     const std::wstring computed = verification->computed();
     verification.reset();
-    // The download has closed its file: nothing of a damaged package stays.
-    DeleteFileW(download->filePath().c_str());
-    DeleteFileW(download->sidecarPath().c_str());
+    // The download has closed its file: nothing of a damaged package stays,
+    // and nothing that a link in its place leads to goes.
+    deleteFileItself(download->filePath());
+    deleteFileItself(download->sidecarPath());
     const std::wstring text = std::wstring(L"下载的文件损坏了！请重新打开安装程序，再试一次。") +
                               L"\r\n Hash expected = " + expectedMD5 + L"\r\n Hash caled    = " + computed +
                               L"\r\n url = " + url;

@@ -471,6 +471,19 @@ if PROBE=1 case_run checking "$base/package.exe|$bigmd5|$big" 0 ''; then
   elif [ ! -s "$work/checking.rec" ]; then fail "checking: the setup did not run"
   else pass "checking: 2 GiB checked, window answering ($(cat "$work/checking.probe")), installed"; fi
 fi
+# A download drive without access lists (the test build's seam): the 2 GiB
+# are copied on a worker thread while the window answers, and the copy
+# installs and goes.
+place_big "$bigmd5"
+systemp=$("$run" winepath -u 'C:\windows\temp' 2>/dev/null | tr -d '\r')
+systemp=${systemp%/}
+if INST=inst-seams PROBE=1 FINISH_MS=300000 CASE_ARGS=-ondrel_pretend_no_acls \
+  case_run copying "$base/package.exe|$bigmd5|$big" 0 ''; then
+  if [ $probe_rc -ne 0 ]; then fail "copying: the window did not answer: $(cat "$work/copying.probe")"
+  elif [ ! -s "$work/copying.rec" ]; then fail "copying: the setup did not run"
+  elif [ -n "$(ls -d "$systemp"/Tavi-* 2>/dev/null)" ]; then fail "copying: left behind: $(ls -d "$systemp"/Tavi-*)"
+  else pass "copying: 2 GiB copied, window answering ($(cat "$work/copying.probe")), installed, copy gone"; fi
+fi
 place_big "$wrong"
 if PROBE=1 case_run checking_damaged "$base/package.exe|$wrong|$big" 1 '出错了|下载的文件损坏了！请重新打开安装程序，再试一次。'; then
   if [ $probe_rc -ne 0 ]; then fail "checking_damaged: the window did not answer: $(cat "$work/checking_damaged.probe")"

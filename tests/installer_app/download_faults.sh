@@ -42,7 +42,7 @@ silent_run() {
   local name=$1 end=$((SECONDS + ${4:-120}))
   rm -f "$work/$name.rec" "$work/$name.box"
   start_update_server "$port" package "$2|$md5|$3" 300 || { rc=125; return; }
-  "$run" 'X:\faults.exe' /verysilent -fake_record "X:\\$name.rec" -installPath 'X:\games\faults' &
+  "$run" 'X:\faults.exe' /verysilent -fake_record "X:\\$name.rec" -installPath 'X:\games\faults' ${RUN_ARGS:-} &
   local pid=$!
   while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do
     if [ -e "$work/$name.box" ]; then timeout 1 tail --pid=$pid -f /dev/null
@@ -276,4 +276,28 @@ if [ "$rc" -ne 1 ] || [ "$got" != "$want" ]; then fail "read-only folder: exit $
 elif [ -s "$NGINX_LOG" ]; then fail "read-only folder: asked nginx '$(cat "$NGINX_LOG")'"
 else pass "read-only folder: the message names W:, exit 1"; fi
 install_path 'X:\games\faults'
+
+# The copy road (the download drive looks as if it kept no access lists,
+# by the seam of this test build) with the system's temporary folder on a
+# drive of 20 MB: a complete package of 30 MB is not copied; a box like the
+# download's names that drive and the space needed, exit 1, nothing filled,
+# the package stays.
+mkdir -p "$work/mnt/t"
+systemp="$prefix/drive_c/windows/temp"
+if ! mount -t tmpfs -o size=20m tmpfs "$work/mnt/t" || ! mv "$systemp" "$systemp.real" || ! ln -s "$work/mnt/t" "$systemp"; then
+  fail "copy road: the small temporary drive could not be made"
+else
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp "$work/www/p30000000.exe" "$folder/setup.exe"
+  printf '%s' "30000000$(md5_of 30000000)" >"$folder/setup.exe.info"
+  : >"$NGINX_LOG"
+  md5=$(md5_of 30000000) RUN_ARGS=-ondrel_pretend_no_acls silent_run copy_small "$base/p30000000.exe" 30000000
+  want='出错了|C: 盘的空间不够！复制安装包还需要 28.7 MB 的可用空间，请清理后再试一次。'
+  if [ "$rc" -ne 1 ] || [ "$got" != "$want" ]; then fail "copy road: exit $rc, box '$got'"
+  elif [ -e "$work/copy_small.rec" ]; then fail "copy road: the setup ran"
+  elif [ -n "$(ls -A "$work/mnt/t")" ]; then fail "copy road: left '$(ls -A "$work/mnt/t" | paste -sd' ')'"
+  elif ! cmp -s "$folder/setup.exe" "$work/www/p30000000.exe"; then fail "copy road: the package is gone"
+  else pass "copy road: the message names C: and 28.7 MB, exit 1, nothing filled"; fi
+  rm -f "$systemp" && mv "$systemp.real" "$systemp"
+fi
 exit $status

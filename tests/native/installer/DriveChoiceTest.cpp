@@ -105,6 +105,15 @@ TEST(TempFolderName, UnpaddedFieldsInOrder)
     EXPECT_EQ(tempFolderStamp(2026, 12, 31, 23, 59, 59, 999), "202612312359" "59999");
 }
 
+TEST(TempFolderName, PrivateFolderNamesExactly)
+{
+    EXPECT_TRUE(isPrivateFolderName(L"Tavi-0123456789abcdef"));
+    for (const wchar_t* other : {L"Tavi-0123456789abcde", L"Tavi-0123456789abcdef0", L"Tavi-0123456789ABCDEF",
+                                 L"tavi-0123456789abcdef", L"Tavi_0123456789abcdef", L"Tavi-0123456789abcdeg",
+                                 L"Tavi-", L"", L"20261221545123-0123456789abcdef0123456789abcdef"})
+        EXPECT_FALSE(isPrivateFolderName(other)) << std::wstring(other).size();
+}
+
 TEST(TempFolderName, HexDigitsHighNibbleFirst)
 {
     const unsigned char bytes[] = {0x00, 0x5c, 0xa7, 0xff};
