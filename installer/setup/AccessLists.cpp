@@ -1,11 +1,13 @@
 #include "installer/setup/AccessLists.h"
 
 #include "handles/KernelHandle.h"
+#include "installer/setup/FolderTrust.h"
 
 #include <aclapi.h>
 #include <sddl.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,15 +31,16 @@ bool isCurrentUser(PSID sid)
     return user == text;
 }
 
-bool trusted(PSID sid)
+Trustee trusteeOf(PSID sid)
 {
-    return isSid(sid, WinLocalSystemSid) || isSid(sid, WinBuiltinAdministratorsSid) || isCurrentUser(sid);
+    if (isSid(sid, WinLocalSystemSid))
+        return Trustee::System;
+    if (isSid(sid, WinBuiltinAdministratorsSid))
+        return Trustee::Administrators;
+    if (isSid(sid, WinCreatorOwnerSid))
+        return Trustee::CreatorOwner;
+    return isCurrentUser(sid) ? Trustee::Player : Trustee::Other;
 }
-
-// What lets a holder change a folder or what is in it.
-constexpr DWORD kChangeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_WRITE_EA | FILE_DELETE_CHILD |
-                                FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
-                                GENERIC_ALL | MAXIMUM_ALLOWED;
 
 bool setDescriptor(HANDLE file, const std::string& sddl, SECURITY_INFORMATION what)
 {
@@ -113,27 +116,24 @@ bool onlyTrustedMayChange(HANDLE folder)
                         nullptr, &list, nullptr, &raw) != ERROR_SUCCESS)
         return false;
     LocalMemory descriptor(raw);
-    // No list at all lets everyone in.
-    if (!owner || !list || !trusted(owner))
+    if (!owner)
         return false;
-    for (DWORD i = 0; i < list->AceCount; ++i) {
+    std::vector<AccessEntry> entries;
+    for (DWORD i = 0; list && i < list->AceCount; ++i) {
         void* entry = nullptr;
         if (!GetAce(list, i, &entry))
             return false;
         const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE)
-            continue;
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
-            return false; // a kind we do not read is no list we can trust
-        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        // Stands for whoever creates something inside: us, or the player.
-        if (isSid(sid, WinCreatorOwnerSid) || trusted(sid))
-            continue;
-        if (allowed->Mask & kChangeRights)
-            return false;
+        // Allowed and denied entries have the same layout.
+        const auto* plain = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        const AccessEntry::Kind kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE ? AccessEntry::Allow
+                                       : header->AceType == ACCESS_DENIED_ACE_TYPE ? AccessEntry::Deny
+                                                                                   : AccessEntry::Unknown;
+        const Trustee who = kind == AccessEntry::Unknown ? Trustee::Other
+                                                          : trusteeOf(const_cast<DWORD*>(&plain->SidStart));
+        entries.push_back({kind, who, kind == AccessEntry::Unknown ? 0u : static_cast<std::uint32_t>(plain->Mask)});
     }
-    return true;
+    return onlyTrustedMayChange(trusteeOf(owner), list != nullptr, entries);
 }
 
 std::wstring finalPathOf(HANDLE h)
