@@ -1,12 +1,11 @@
 #include "installer/setup/PackageRoad.h"
 
-#include "installer/setup/AccessLists.h"
 #include "installer/setup/HeldFile.h"
-#include "installer/setup/HeldFolder.h"
 #include "installer/setup/OpenFileRename.h"
 #include "installer/setup/TempFolderName.h"
 #include "toolkit/DevLog.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace {
