@@ -3,6 +3,7 @@
 #include "configvalues/ConfigErrorText.h"
 #include "configvalues/ConfigReader.h"
 #include "configvalues/ConfigValues.h"
+#include "configvalues/GbkText.h"
 #include "configvalues/PackedResources.h"
 #include "handles/KernelHandle.h"
 #include "packer/IconFile.h"
@@ -170,11 +171,13 @@ bool PackRun::readConfiguration()
     builder["allowComments"] = true;
     builder["collectComments"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* begin = reinterpret_cast<const char*>(configBytes_.data());
+    // GBK, as the installer reads it: a 0x5C trail byte is no escape.
+    const std::string doc =
+        escapeGbkTrailBytes(reinterpret_cast<const char*>(configBytes_.data()), configBytes_.size());
     std::string errors;
     bool parsed = false;
     try {
-        parsed = reader->parse(begin, begin + configBytes_.size(), &config_, &errors);
+        parsed = reader->parse(doc.data(), doc.data() + doc.size(), &config_, &errors);
     } catch (const std::exception&) {
         parsed = false; // nesting beyond the reader's depth limit
     }
