@@ -56,7 +56,9 @@ CommandLineToArgv""".split())
 RUNTIME = set("""_access _access_s fopen fopen_s freopen freopen_s _fsopen _open _sopen _sopen_s _stat
 _stat32 _stat64 _stati64 _mkdir _rmdir _unlink unlink _chdir _chmod _utime _findfirst _findfirst32
 _findfirst64 _fullpath _spawnl _spawnlp _spawnv _spawnvp _execl _execlp _execv _execvp _popen popen
-tmpnam _tempnam remove rename system WinExec""".split())
+tmpnam _tempnam remove rename system""".split())
+# Win32 calls that have no wide form.
+NARROW_ONLY = {"WinExec", "OpenFile", "_lopen", "_lcreat", "LoadModule"}
 # Runtime names that are ordinary words: a member or a declaration of that
 # name is not the function.
 WORDS = {"remove", "rename", "system", "unlink", "popen"}
@@ -116,6 +118,8 @@ def why(name):
         return None
     if NARROW_A.match(name):
         return "a narrow call that is not known to take text only"
+    if name in NARROW_ONLY:
+        return "a Win32 call that has no wide form"
     if name in GENERIC:
         return "the generic name is the narrow call here"
     if name in RUNTIME:
@@ -177,7 +181,7 @@ def check(path, rel, report):
             report(rel, number, tok, reason)
 
 
-found = []
+found = 0
 for folder in FOLDERS:
     base = os.path.join(root, folder)
     for dirpath, dirs, files in os.walk(base):
@@ -185,8 +189,10 @@ for folder in FOLDERS:
         for name in sorted(files):
             if name.endswith((".cpp", ".h", ".c", ".hpp")):
                 full = os.path.join(dirpath, name)
-                check(full, os.path.relpath(full, root), lambda f, l, n, w: found.append(f"{f}:{l}: {n} ({w})"))
-for line in found:
-    print(line, file=sys.stderr)
+                hits = []
+                check(full, os.path.relpath(full, root), lambda f, l, n, w: hits.append((l, f"{f}:{l}: {n} ({w})")))
+                for _, line in sorted(hits, key=lambda h: h[0]):
+                    print(line, file=sys.stderr)
+                found += len(hits)
 sys.exit(1 if found else 0)
 PY
