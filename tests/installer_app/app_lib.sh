@@ -40,11 +40,14 @@ shot() { [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/$1.png" 2>/dev
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 # Clicks "完成安装" (241, 406, 177 x 43) of the window titled TITLE until the
 # installer PID has ended, 20 times at the most; false if it has not.
+# A game that is not there gets its box ("启动游戏"), which is confirmed: the
+# run then ends as well.
 click_finish() { # pid, title
   local _
   for _ in $(seq 20); do
     driver click "$2" 329 427
     timeout 3 tail --pid="$1" -f /dev/null && return 0
+    "$run" "$support/msgbox_driver.exe" answer 启动游戏 ok 'X:\finish.box' 1000 </dev/null >/dev/null 2>&1
   done
   return 1
 }
