@@ -455,6 +455,17 @@ TEST_F(OptionPageTest, EditCheckTable)
     EXPECT_TRUE(manager.getInstallPath() == L"C:\\\uACBD\uB85C");
     EXPECT_EQ(warning(), invalid);
 
+    // A folder is bounded where it enters: the game's files must fit below
+    // it. The longest is taken; one character more is refused.
+    const std::string longest = "C:\\" + std::string(215, 'a');
+    type(longest.c_str());
+    EXPECT_EQ(installPath(), longest);
+    EXPECT_EQ(warning(), "");
+    type((longest + "b").c_str());
+    EXPECT_EQ(installPath(), longest);
+    EXPECT_EQ(warning(), "该目录路径过长，请重新选择其他路径");
+    EXPECT_EQ(wizard->option->nextButton()->state(), ButtonDisabled);
+
     // An empty box changes nothing, not even the button.
     type("C:\\start");
     type("C:x");
