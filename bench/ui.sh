@@ -125,6 +125,8 @@ run_installer() { # name measure
   for _ in $(seq 20); do
     driver click "$title" 329 427
     timeout 3 tail --pid=$pid -f /dev/null && break
+    # No game is there: its box is confirmed.
+    "$run" "$support/msgbox_driver.exe" answer 启动游戏 ok 'X:\finish.box' 1000 </dev/null >/dev/null 2>&1
   done
   timeout 60 tail --pid=$pid -f /dev/null
   kill -0 $pid 2>/dev/null && { echo "the installer did not end"; wineserver -k; }

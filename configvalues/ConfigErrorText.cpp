@@ -7,6 +7,7 @@ const char* configErrorPart(ConfigError error)
     case ConfigError::TempFolder: return "临时目录";
     case ConfigError::Resource: return "配置文件config.json";
     case ConfigError::Conversion: return "配置文件";
+    case ConfigError::InstallFolder: return "installFolder";
     case ConfigError::NeededSpace: return "neededSpace";
     case ConfigError::Options: return "options";
     case ConfigError::OptionName: return "IMOptions.name";

@@ -1,6 +1,7 @@
 #include "configvalues/ConfigReader.h"
 
 #include "configvalues/ConfigValues.h"
+#include "configvalues/GbkText.h"
 
 #include <json/json.h>
 
@@ -30,8 +31,13 @@ ConfigError readMembers(const Json::Value& root, IMConfig& c)
         c.installName = configText(*v);
     if (const Json::Value* v = member(root, "welcomeText"))
         c.welcomeText = configText(*v);
-    if (const Json::Value* v = member(root, "installFolder"))
+    if (const Json::Value* v = member(root, "installFolder")) {
         c.installFolder = configText(*v);
+        // Read as code page 936 into the folder's name: what it cannot hold
+        // (a file saved as GB18030) would become "?" in every path.
+        if (!isGbkText(c.installFolder))
+            return ConfigError::InstallFolder;
+    }
     if (const Json::Value* v = member(root, "silentInstall"))
         c.silentInstall = configBool(*v);
     if (const Json::Value* v = member(root, "runAfterInstall"))
@@ -117,8 +123,8 @@ ConfigError readConfig(const char* data, std::size_t size, IMConfig& config)
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         // The resource has no terminating zero, and JsonCpp looks one byte
         // past a final '\r' when it formats an error: parse a terminated copy
-        // and ask for no error text.
-        const std::string doc(data, size);
+        // (its GBK trail backslashes escaped) and ask for no error text.
+        const std::string doc = escapeGbkTrailBytes(data, size);
         Json::Value root;
         reader->parse(doc.data(), doc.data() + doc.size(), &root, nullptr); // partial members stand
         return readMembers(root, config);

@@ -14,6 +14,7 @@ enum class ConfigError {
     TempFolder,      // no temporary folder could be made
     Resource,        // the CONFIG.JSON resource is missing or unloadable
     Conversion,      // a value of a kind that its field cannot take
+    InstallFolder,   // "installFolder" holds what code page 936 cannot
     NeededSpace,
     Options,
     OptionName,
@@ -26,7 +27,8 @@ enum class ConfigError {
     ProgramFiles,    // the Program Files folder is unknown
 };
 
-// Fills config from the document in [data, data + size). Members read
+// Fills config from the document in [data, data + size), GBK text: a trail
+// byte 0x5C is part of its character, never an escape. Members read
 // before a failure keep their values; the rest keep their defaults. An empty
 // document is no failure. A syntax error is not reported as such: it shows
 // as the first required key that is missing.

@@ -7,6 +7,7 @@
 #include "installer/process/RunEnd.h"
 #include "installer/process/SingleInstance.h"
 #include "installer/setup/InstallManager.h"
+#include "installer/setup/InstallPathCheck.h"
 #include "installer/wizard/Updater.h"
 #include "platform/DllSearch.h"
 #include "platform/ShownText.h"
@@ -29,28 +30,58 @@
 
 namespace {
 
+// What the switch scan found.
+struct Switches {
+    bool silent = false;
+    // A "/path" or "-installPath" value that cannot be the install path,
+    // and why; the run ends before anything keeps it.
+    std::wstring refusedPath;
+    InstallPathProblem problem = InstallPathProblem::None;
+};
+
 // "/verysilent" and "/path" in any letter case. The value after "/path" is
 // scanned too, as any other argument. The program's own marks are not
 // arguments here: none of them is a "/path" value. The arguments are the
 // ones read wide (the runtime's narrow ones have lost what the system's
-// code page lacks). True when silent.
-bool scanSwitches()
+// code page lacks). An "-installPath" handed on to the setup program is
+// held to the same rule as "/path".
+Switches scanSwitches()
 {
     const std::vector<std::string> all = commandLineArguments();
     std::vector<std::wstring> args;
     for (size_t i = 1; i < all.size(); ++i)
         if (!isInternalArgument(all[i]))
             args.push_back(utf8ToWide(all[i].c_str()));
-    bool silent = false;
+    Switches found;
+    auto refuse = [&found](const std::wstring& value, InstallPathProblem problem) {
+        if (problem != InstallPathProblem::None && found.problem == InstallPathProblem::None) {
+            found.refusedPath = value;
+            found.problem = problem;
+        }
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         if (lstrcmpiW(args[i].c_str(), L"/verysilent") == 0) {
             InstallManager::instance().setSilentInstall(true);
-            silent = true;
+            found.silent = true;
         } else if (lstrcmpiW(args[i].c_str(), L"/path") == 0 && i + 1 < args.size()) {
-            InstallManager::instance().setCommandLinePath(args[i + 1]);
+            refuse(args[i + 1], InstallManager::instance().setCommandLinePath(args[i + 1]));
         }
     }
-    return silent;
+    // An empty value names no folder: the setup gets the installer's own.
+    const OptionMap& options = commandLineOptions();
+    const auto given = options.find("-installPath");
+    if (given != options.end() && !given->second.empty()) {
+        const std::wstring value = utf8ToWide(given->second.c_str());
+        refuse(value, checkInstallPath(value));
+    }
+    return found;
+}
+
+// The refused value is named as it came, in any characters.
+void showRefusedPath(const Switches& switches)
+{
+    const std::wstring text = shownText(installPathProblemText(switches.problem)) + switches.refusedPath;
+    MessageBoxW(nullptr, text.c_str(), shownText("错误").c_str(), MB_OK | MB_ICONERROR);
 }
 
 // An end before the window exists takes the same road as every other: its
@@ -85,12 +116,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // Before anything can build the install manager: its configuration's
     // texts are read in the thread's code page when the paths are composed.
     SetThreadLocale(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT));
-    const bool silent = scanSwitches();
+    const Switches switches = scanSwitches();
+    const bool silent = switches.silent;
     // A broken configuration ends the run with its own code before another
     // installer is looked for, and nothing starts: no extraction, no query,
     // no setup program. Its box has shown.
     if (InstallManager::instance().configFailed())
         return endBeforeWindow(RunEnd::ConfigFailed);
+    // So does a path that cannot be installed into: no install path.
+    if (switches.problem != InstallPathProblem::None) {
+        showRefusedPath(switches);
+        return endBeforeWindow(RunEnd::ConfigFailed);
+    }
     // Named after the game: another game's installer is no reason to stop.
     const std::string& game = InstallManager::instance().getConfig().installName;
     if (!silent && createSingleInstanceMutex(game.c_str()) == InstanceGuard::AlreadyRunning) {

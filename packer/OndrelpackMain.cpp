@@ -2,8 +2,8 @@
 #include "packer/Packer.h"
 #include "platform/DllSearch.h"
 
-int main(int argc, char** argv)
+int main()
 {
     restrictDllSearch();
-    return PackerMain(argc, argv);
+    return PackerMain();
 }

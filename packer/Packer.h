@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Returns the process exit code: 0, or -1 after the failure was shown.
-int PackerMain(int argc, char** argv);
+// Returns the process exit code: 0, or -1 after the failure was shown. The
+// arguments are the process's own, read wide.
+int PackerMain();
 
 // Makes the folder of the packer's own executable the current folder.
 bool SetWorkingDirToExeFolder();
@@ -14,4 +15,4 @@ bool SetWorkingDirToExeFolder();
 // Stamps a.b.c.d as the fixed file and product version and as the texts
 // "FileVersion" and "ProductVersion" of every string table. False when the
 // file has no readable version resource or the save fails.
-bool UpdateFileVersion(const std::string& path, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+bool UpdateFileVersion(const std::wstring& path, uint16_t a, uint16_t b, uint16_t c, uint16_t d);

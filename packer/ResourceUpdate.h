@@ -7,7 +7,7 @@
 
 struct DiscardUpdateTraits : ZeroIsEmpty {
     // Drops the queued changes; the file stays as it was.
-    static void close(HANDLE h) { EndUpdateResourceA(h, TRUE); }
+    static void close(HANDLE h) { EndUpdateResourceW(h, TRUE); }
 };
 
 class ResourceUpdate {
@@ -20,7 +20,7 @@ public:
     bool commit()
     {
         const HANDLE h = update_.release();
-        return h && EndUpdateResourceA(h, FALSE);
+        return h && EndUpdateResourceW(h, FALSE);
     }
 
 private:

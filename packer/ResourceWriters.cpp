@@ -4,9 +4,7 @@
 #include "handles/KernelHandle.h"
 #include "handles/ModuleHandle.h"
 #include "packer/PackerLimits.h"
-#include "packer/PackerMessages.h"
 #include "platform/DllSearch.h"
-#include "platform/TextConversion.h"
 
 #include <windows.h>
 
@@ -29,16 +27,6 @@ bool readExactly(HANDLE file, uint8_t* into, uint64_t size)
     return true;
 }
 
-// False after telling that the resource update could not be begun; `lastError`
-// is the system's code from then.
-bool updateIsOpen(HANDLE update, DWORD lastError)
-{
-    if (update)
-        return true;
-    showPackerMessage("打开文件Install.exe失败！代码：" + std::to_string(lastError), "出错");
-    return false;
-}
-
 } // namespace
 
 bool readWholeFile(HANDLE file, uint64_t limit, std::vector<uint8_t>& bytes)
@@ -50,10 +38,10 @@ bool readWholeFile(HANDLE file, uint64_t limit, std::vector<uint8_t>& bytes)
     return readExactly(file, bytes.data(), bytes.size());
 }
 
-int64_t fileSize(const std::string& path)
+int64_t fileSize(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
@@ -61,24 +49,20 @@ int64_t fileSize(const std::string& path)
 
 bool WriteBytesResource(HANDLE update, const std::string& name, const uint8_t* data, uint32_t size)
 {
-    if (!updateIsOpen(update, GetLastError()))
-        return false;
-    if (size == 0)
+    if (!update || size == 0)
         return false;
     return UpdateResourceA(update, MAKEINTRESOURCEA(RT_INSTALLDATA), name.c_str(), 0,
                            const_cast<uint8_t*>(data), size) != FALSE;
 }
 
-bool WriteFileResource(HANDLE update, const std::string& name, const std::string& path)
+bool WriteFileResource(HANDLE update, const std::string& name, const std::wstring& path)
 {
-    if (!updateIsOpen(update, GetLastError()))
+    if (!update)
         return false;
-    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.valid()) {
-        showPackerMessage("读取Install.exe失败！", "出错");
+    if (!file.valid())
         return false;
-    }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 ||
         uint64_t(size.QuadPart) > kMaxPackedBytes)
@@ -89,9 +73,9 @@ bool WriteFileResource(HANDLE update, const std::string& name, const std::string
     return WriteBytesResource(update, name, bytes.get(), uint32_t(size.QuadPart));
 }
 
-bool WriteIconResources(const std::string& path, HANDLE update, std::vector<IconImage>* images)
+bool WriteIconResources(const std::wstring& path, HANDLE update, std::vector<IconImage>* images)
 {
-    KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     std::vector<uint8_t> bytes;
     if (!file.valid() || !readWholeFile(file.get(), kMaxPackedBytes, bytes))
         return false;
@@ -109,9 +93,9 @@ bool WriteIconResources(const std::string& path, HANDLE update, std::vector<Icon
     return true;
 }
 
-std::vector<uint8_t> readIconGroup(const std::string& modulePath)
+std::vector<uint8_t> readIconGroup(const std::wstring& modulePath)
 {
-    ModuleHandle module(loadFileAsData(systemToWide(modulePath.c_str()).c_str()));
+    ModuleHandle module(loadFileAsData(modulePath.c_str()));
     if (!module)
         return {};
     HRSRC found = FindResourceA(module.get(), MAKEINTRESOURCEA(kIconGroupId), MAKEINTRESOURCEA(14));

@@ -6,9 +6,9 @@
 
 #include <new>
 
-bool UpdateFileVersion(const std::string& path, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+bool UpdateFileVersion(const std::wstring& path, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 {
-    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
     try {
         CVersionInfo info(path);

@@ -42,16 +42,16 @@ public:
     CVersionInfo() = default;
     // Loads the file at once; a file without a usable version resource
     // leaves the editor empty (see loaded()).
-    explicit CVersionInfo(const std::string& path);
+    explicit CVersionInfo(const std::wstring& path);
     CVersionInfo(const CVersionInfo&) = delete;
     CVersionInfo& operator=(const CVersionInfo&) = delete;
 
-    bool Load(const std::string& path);
+    bool Load(const std::wstring& path);
     // The raw bytes of the file's first version resource; records its name
     // and language.
-    bool ReadResource(const std::string& path, CVersionInfoBuffer& buffer);
+    bool ReadResource(const std::wstring& path, CVersionInfoBuffer& buffer);
     bool Save();
-    bool SaveTo(const std::string& path);
+    bool SaveTo(const std::wstring& path);
 
     // Parses a whole resource. On a malformed block the editor is left empty
     // and the result is false.
@@ -92,7 +92,7 @@ private:
 
     CStringFileInfo stringFileInfo_;
     VersionFixedInfo fixed_;
-    std::string path_;
+    std::wstring path_;
     std::u16string nameText_;
     uint16_t nameId_ = 0;
     NameKind nameKind_ = NameKind::None;

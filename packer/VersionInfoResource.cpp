@@ -48,14 +48,14 @@ LPCWSTR resourceName(const CVersionInfo& info, std::wstring& storage)
 
 } // namespace
 
-CVersionInfo::CVersionInfo(const std::string& path)
+CVersionInfo::CVersionInfo(const std::wstring& path)
 {
     Load(path);
 }
 
-bool CVersionInfo::ReadResource(const std::string& path, CVersionInfoBuffer& buffer)
+bool CVersionInfo::ReadResource(const std::wstring& path, CVersionInfoBuffer& buffer)
 {
-    ModuleHandle module(loadFileAsData(systemToWide(path.c_str()).c_str()));
+    ModuleHandle module(loadFileAsData(path.c_str()));
     if (!module)
         return false;
     FirstFound name{this};
@@ -80,7 +80,7 @@ bool CVersionInfo::ReadResource(const std::string& path, CVersionInfoBuffer& buf
     return true;
 }
 
-bool CVersionInfo::Load(const std::string& path)
+bool CVersionInfo::Load(const std::wstring& path)
 {
     nameKind_ = NameKind::None;
     nameText_.clear();
@@ -96,12 +96,12 @@ bool CVersionInfo::Load(const std::string& path)
 
 bool CVersionInfo::Save()
 {
-    return SaveTo(std::string());
+    return SaveTo(std::wstring());
 }
 
-bool CVersionInfo::SaveTo(const std::string& path)
+bool CVersionInfo::SaveTo(const std::wstring& path)
 {
-    const std::string& target = path.empty() ? path_ : path;
+    const std::wstring& target = path.empty() ? path_ : path;
     CVersionInfoBuffer buffer;
     if (target.empty() || !Write(buffer))
         return false;
@@ -109,7 +109,7 @@ bool CVersionInfo::SaveTo(const std::string& path)
     LPCWSTR name = resourceName(*this, nameStorage);
     WORD language = language_ == kNoLanguage ? 0 : language_;
 
-    ResourceUpdate update(BeginUpdateResourceA(target.c_str(), FALSE));
+    ResourceUpdate update(BeginUpdateResourceW(target.c_str(), FALSE));
     if (!update.get())
         return false;
     if (!UpdateResourceW(update.get(), MAKEINTRESOURCEW(16), name, language,

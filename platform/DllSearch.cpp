@@ -48,13 +48,16 @@ HMODULE loadSystemLibrary(const char* name)
 {
     if (!name || !*name)
         return nullptr;
+    // The names are the import tables' ASCII; the system folder is a path,
+    // and goes wide.
+    const std::wstring wide(name, name + std::char_traits<char>::length(name));
     if (setDefaultDllDirectories())
-        return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    char folder[MAX_PATH];
-    UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+        return LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    wchar_t folder[MAX_PATH];
+    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return nullptr;
-    return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+    return LoadLibraryW((std::wstring(folder) + L"\\" + wide).c_str());
 }
 
 HMODULE loadFileAsData(const wchar_t* path)

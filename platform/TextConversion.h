@@ -28,3 +28,6 @@ std::string wideToUtf8(const wchar_t* text);
 // Windows shows the same Chinese. Paths are wide from the system and do
 // not come here.
 std::wstring shownText(const char* text);
+// The configuration's texts as code page 936 on every system, where nothing
+// has set the thread's code page (the packer's picture paths).
+std::wstring gbkToWide(const char* text);

@@ -72,6 +72,8 @@ if [ "$(driver wait "$title" 30000)" = "$title" ]; then
   for _ in $(seq 20); do
     driver click "${running:-$title}" 329 427
     timeout 3 tail --pid=$pid -f /dev/null && break
+    # The demo's setup program puts no game there: its box is confirmed.
+    wine "$build/tests/support/msgbox_driver.exe" answer 启动游戏 ok 'C:\finish.box' 1000 </dev/null >/dev/null 2>&1
   done
 fi
 rm -f "$release"

@@ -15,8 +15,9 @@ enum ExitCode : int {
     // a damaged download, and one whose drive has no room or cannot be
     // written, ends the run.
     EXIT_RESTART = 1,
-    // The configuration could not be read or no install path was chosen;
-    // checked before the single-instance check, so it is never 104.
+    // The configuration could not be read or no install path was chosen
+    // (also a "/path" or "-installPath" that cannot be one); checked before
+    // the single-instance check, so it is never 104.
     EXIT_CONFIG_ERROR = 100,
     // Extracting the embedded setup program failed.
     EXIT_EXTRACT_FAILED = 101,

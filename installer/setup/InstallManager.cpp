@@ -327,17 +327,39 @@ bool InstallManager::Impl::readInstallPath(std::wstring& out)
 {
     RegistryKey key;
     std::wstring value;
-    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) || !key.readString(kInstallPathValue, value, 32767))
+    DWORD type = REG_NONE;
+    if (!key.open(HKEY_CURRENT_USER, kInstallPathKey, KEY_READ) ||
+        !key.readString(kInstallPathValue, value, 32767, &type))
         return false;
-    // An empty value names no folder: the default is computed instead.
-    if (value.empty())
+    // Only a text names a folder; another program's REG_EXPAND_SZ is
+    // expanded as the system would.
+    if (type == REG_EXPAND_SZ) {
+        const DWORD need = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+        std::wstring expanded(need, L'\0');
+        const DWORD got = need ? ExpandEnvironmentStringsW(value.c_str(), &expanded[0], need) : 0;
+        if (got == 0 || got > need)
+            return false;
+        expanded.resize(got - 1);
+        value = expanded;
+    } else if (type != REG_SZ) {
+        devLog("the stored install path is no text: the default is computed");
         return false;
+    }
+    // Empty, relative, UNC or too long names no folder this run can use:
+    // the default is computed instead.
+    if (checkInstallPath(value) != InstallPathProblem::None) {
+        devLog("the stored install path cannot be used: the default is computed");
+        return false;
+    }
     out = value;
     return true;
 }
 
 bool InstallManager::Impl::saveInstallPath(const std::wstring& path)
 {
+    // What the next run could not use is never kept.
+    if (checkInstallPath(path) != InstallPathProblem::None)
+        return false;
     RegistryKey key;
     if (!key.openOrCreate(HKEY_CURRENT_USER, kInstallPathKey, KEY_ALL_ACCESS))
         return false;
@@ -393,10 +415,14 @@ void InstallManager::setInstallPath(const std::wstring& path)
     impl_->installPath = path;
 }
 
-void InstallManager::setCommandLinePath(const std::wstring& path)
+InstallPathProblem InstallManager::setCommandLinePath(const std::wstring& path)
 {
+    const InstallPathProblem problem = checkInstallPath(path);
+    if (problem != InstallPathProblem::None)
+        return problem;
     impl_->installPath = path;
     impl_->defaultInstallPath = path;
+    return problem;
 }
 
 bool InstallManager::makeTempDir(std::wstring& out)

@@ -6,6 +6,7 @@
 
 #include "handles/KernelHandle.h"
 #include "configvalues/IMConfig.h"
+#include "installer/setup/InstallPathCheck.h"
 #include "toolkit/Event.h"
 
 #include <windows.h>
@@ -75,8 +76,9 @@ public:
     std::wstring getDefaultInstallPath() const;
     // The option page's choice.
     void setInstallPath(const std::wstring& path);
-    // "/path": both paths, nothing appended.
-    void setCommandLinePath(const std::wstring& path);
+    // "/path": both paths, nothing appended. A path that cannot be the
+    // install path (InstallPathCheck.h) changes nothing and is told back.
+    InstallPathProblem setCommandLinePath(const std::wstring& path);
 
     // A fresh time-stamped folder under %TEMP%\Tavi_Temp\, ending with a
     // backslash.

@@ -30,7 +30,7 @@ void RegistryKey::close()
     key_.reset();
 }
 
-bool RegistryKey::readString(const wchar_t* name, std::wstring& out, DWORD maxBytes) const
+bool RegistryKey::readString(const wchar_t* name, std::wstring& out, DWORD maxBytes, DWORD* type) const
 {
     if (!key_)
         return false;
@@ -39,7 +39,7 @@ bool RegistryKey::readString(const wchar_t* name, std::wstring& out, DWORD maxBy
     const size_t chars = maxBytes / sizeof(wchar_t) + 1;
     std::vector<wchar_t> buf(chars, L'\0');
     DWORD size = maxBytes;
-    if (RegQueryValueExW(key_.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf.data()), &size) !=
+    if (RegQueryValueExW(key_.get(), name, nullptr, type, reinterpret_cast<BYTE*>(buf.data()), &size) !=
         ERROR_SUCCESS)
         return false;
     if (size > maxBytes)

@@ -20,8 +20,9 @@ public:
     bool isOpen() const { return key_.valid(); }
 
     // The value's text up to the first zero character, whatever its stored
-    // type; at most maxBytes are read and the result is always terminated.
-    bool readString(const wchar_t* name, std::wstring& out, DWORD maxBytes) const;
+    // type (told in type when asked); at most maxBytes are read and the
+    // result is always terminated.
+    bool readString(const wchar_t* name, std::wstring& out, DWORD maxBytes, DWORD* type = nullptr) const;
     // REG_SZ, its length counting the terminating zero. Written wide, a text
     // that the system's code page holds reads back narrow as its bytes there.
     bool writeString(const wchar_t* name, const std::wstring& value) const;

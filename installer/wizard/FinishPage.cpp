@@ -3,11 +3,14 @@
 #include "handles/KernelHandle.h"
 #include "installer/process/RunEnd.h"
 #include "installer/setup/InstallManager.h"
+#include "platform/TextConversion.h"
 #include "toolkit/Event.h"
 
 #include "toolkit/TaviActionListener.h"
 #include "toolkit/TaviTextButton.h"
 #include "toolkit/TaviWidgetImpl.h"
+
+#include <windows.h>
 
 #include <cstring>
 
@@ -54,7 +57,13 @@ void FinishPage::Impl::startGame()
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         KernelHandle process(info.hProcess);
         KernelHandle thread(info.hThread);
+        return;
     }
+    // The player pressed a button that says the game starts: tell them it
+    // did not, and which program it would have been. The run still ends 0,
+    // the install itself succeeded.
+    const std::wstring text = shownText("无法启动游戏：") + program;
+    MessageBoxW(nullptr, text.c_str(), shownText(kStartGameCaption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void FinishPage::Impl::actionPerformed(const char* command)

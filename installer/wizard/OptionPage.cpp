@@ -2,6 +2,7 @@
 
 #include "installer/setup/InstallManager.h"
 #include "installer/setup/InstallPath.h"
+#include "installer/setup/InstallPathCheck.h"
 #include "installer/wizard/DoubleText.h"
 #include "installer/wizard/OptionSwitches.h"
 #include "installer/wizard/TypedFolder.h"
@@ -25,6 +26,7 @@ constexpr COLORREF kButtonText = 0x986800;
 constexpr COLORREF kGrey = 0x999999;
 constexpr const char* kFreeSpace = "可用磁盘空间：";
 constexpr const char* kInvalidFolder = "该目录为无效路径，请重新选择其他路径";
+constexpr const char* kTooLong = "该目录路径过长，请重新选择其他路径";
 constexpr const char* kTooLittleSpace = "可用磁盘空间不足，请重新选择其他路径";
 
 TaviTextField* label(const char* text, int x, int y, int w, COLORREF colour)
@@ -154,9 +156,17 @@ void OptionPage::Impl::onPathEdit(WORD code, HWND control)
         page->impl().invalidate();
         return;
     }
+    // The game's files must fit below the folder, which is bounded as a
+    // "/path" is.
+    const std::wstring path = folder.appendInstallFolder ? text + L"\\" + installFolder() : text;
+    if (checkInstallPath(path) == InstallPathProblem::TooLong) {
+        warn(kTooLong);
+        page->impl().invalidate();
+        return;
+    }
     InstallManager& manager = InstallManager::instance();
     const IMConfig& config = manager.getConfig();
-    manager.setInstallPath(folder.appendInstallFolder ? text + L"\\" + installFolder() : text);
+    manager.setInstallPath(path);
 
     const double free = getFreeSpaceGB(folder.root.c_str());
     if (config.neededSpace > free * 1024) {

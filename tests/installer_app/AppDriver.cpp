@@ -23,6 +23,9 @@
 //   locale (hexadecimal), such as "936 0409".
 // app_driver regvalue: prints the installer's registry value "installPath"
 //   (read wide, UTF-8); 1 when there is none. regclear removes it.
+// app_driver regdword NUMBER, regexpand TEXT: the value "installPath" as a
+//   REG_DWORD or a REG_EXPAND_SZ (the key made when missing), as another
+//   program might leave it.
 // app_driver settemp FOLDER: the user's TEMP and TMP in HKCU\Environment
 //   (written wide), for the processes of a wineserver started afterwards.
 // app_driver (no arguments): stands in for the program a link opens; writes
@@ -203,6 +206,21 @@ int registryCommand(const std::wstring& command, const wchar_t* value)
         RegCloseKey(key);
         return ok ? 0 : 1;
     }
+    if (command == L"regdword" || command == L"regexpand") {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return 1;
+        LONG r;
+        if (command == L"regdword") {
+            const DWORD number = static_cast<DWORD>(wcstoul(value, nullptr, 0));
+            r = RegSetValueExW(key, L"installPath", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        } else {
+            r = RegSetValueExW(key, L"installPath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value),
+                               static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(key);
+        return r == ERROR_SUCCESS ? 0 : 1;
+    }
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return command == L"regclear" ? 0 : 1;
     int result = 0;
@@ -227,7 +245,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc >= 2 && (std::wstring(argv[1]) == L"regvalue" || std::wstring(argv[1]) == L"regclear"))
         return registryCommand(argv[1], nullptr);
-    if (argc == 3 && std::wstring(argv[1]) == L"settemp")
+    if (argc == 3 && (std::wstring(argv[1]) == L"settemp" || std::wstring(argv[1]) == L"regdword" ||
+                      std::wstring(argv[1]) == L"regexpand"))
         return registryCommand(argv[1], argv[2]);
 
     if (argc == 2 && std::wstring(argv[1]) == L"codepage") {

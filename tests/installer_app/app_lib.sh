@@ -40,13 +40,19 @@ shot() { [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/$1.png" 2>/dev
 driver() { "$run" "$apptools/app_driver.exe" "$@" | tr -d '\r'; }
 # Clicks "完成安装" (241, 406, 177 x 43) of the window titled TITLE until the
 # installer PID has ended, 20 times at the most; false if it has not.
+# A game that is not there gets its box ("启动游戏"), which a driver started
+# first confirms: the run then ends as well.
 click_finish() { # pid, title
-  local _
+  local _ answerer ended=1
+  "$run" "$support/msgbox_driver.exe" answer 启动游戏 ok 'X:\finish.box' 90000 </dev/null >/dev/null 2>&1 &
+  answerer=$!
   for _ in $(seq 20); do
     driver click "$2" 329 427
-    timeout 3 tail --pid="$1" -f /dev/null && return 0
+    timeout 3 tail --pid="$1" -f /dev/null && { ended=0; break; }
   done
-  return 1
+  kill -9 $answerer 2>/dev/null
+  wait $answerer 2>/dev/null
+  return $ended
 }
 # put_resource EXE NAME FILE [TYPE] (Wine paths): one resource into a copy.
 put_resource() { "$run" "$support/put_resource.exe" "$@"; }

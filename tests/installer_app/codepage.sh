@@ -30,6 +30,13 @@
 #     chosen in the folder browser (the Desktop, moved to a far folder);
 #   far temp: with a far temporary folder the embedded setup is extracted,
 #     installs, and its private folder is removed.
+# What enters from outside is checked where it enters:
+#   refused paths: a relative, a UNC, a quote-swallowing or a too long
+#     "/path", and a relative "-installPath", each end with a box naming it
+#     and exit 100, nothing installed or kept; the longest path is taken;
+#   registry: a REG_DWORD and a relative value are passed over for the
+#     default, a REG_EXPAND_SZ is expanded;
+#   gbk trail backslash: a configuration with 0x5C second bytes installs.
 set -uo pipefail
 if [ "${2:-}" != --capture ]; then
   artefacts=${1:?usage: codepage.sh ARTEFACT_DIR}
@@ -221,6 +228,87 @@ custom_case() { # name, typed folder ('' types one character after the shown pat
 custom_case shown_path '' "${game}2"
 custom_case typed_path "$typed" "$typed"
 settle 30
+
+# What comes in from outside is checked where it enters. A "/path" or
+# "-installPath" that cannot be the install path (relative, UNC, what the
+# quoting rules leave of a parent's "X:\games\My Game\" -lang zh, too long
+# for the game's files) ends the run with a box that names it and exit code
+# 100: no setup runs and the registry keeps nothing.
+refused_path() { # name, box text before the value, value, args...
+  local name=$1 text=$2 value=$3 out boxes code
+  shift 3
+  driver regclear
+  out=$("$run" "$support/msgbox_driver.exe" run 60000 'X:\inst.exe' "$@" -fake_record "X:\\$name.rec" </dev/null \
+    2>/dev/null | tr -d '\r')
+  boxes=$(grep '^BOX' <<<"$out" | cut -f2- | tr '\t' '|' | paste -sd ';')
+  code=$(sed -n 's/^EXIT\t//p' <<<"$out")
+  if [ "$boxes" != "错误|$text$value|error" ]; then fail "$tag $name: boxes '$boxes', wanted '错误|$text$value|error'"
+  elif [ "$code" != 100 ]; then fail "$tag $name: exit '$code', wanted 100"
+  elif [ -e "$work/$name.rec" ]; then fail "$tag $name: the setup ran"
+  elif driver regvalue >/dev/null; then fail "$tag $name: the registry keeps '$(driver regvalue)'"
+  else pass "$tag $name: refused with a box naming '$value', exit 100"; fi
+  settle 30
+}
+invalid='安装路径无效，请使用以盘符开头的完整路径（例如D:\Games\MyGame），且不含 / * ? < > | "：'
+too_long=$(printf 'X:\\%s' "$(printf 'a%.0s' $(seq 215))")
+refused_path relative_path "$invalid" 'games\rel' /verysilent /path 'games\rel'
+refused_path unc_path "$invalid" '\\server\share\games' /path '\\server\share\games'
+refused_path quote_swallowed "$invalid" 'X:\games\My Game" -lang zh' /verysilent /path 'X:\games\My Game" -lang zh'
+refused_path relative_install_path "$invalid" "games\\$far" -installPath "games\\$far"
+refused_path long_path '安装路径过长，最多218个字符：' "${too_long}b" /verysilent /path "${too_long}b"
+# The longest path that is taken: the setup gets it.
+mkdir -p "$(host "$too_long")"
+timeout 90 "$run" 'X:\inst.exe' /verysilent /path "$too_long" -fake_record 'X:\longest.rec' </dev/null
+rc=$?
+got=$(rec_value "$work/longest.rec" -installPath)
+[ $rc -eq 0 ] && [ "$got" = "$too_long" ] && pass "$tag longest_path: ${#too_long} characters installed" ||
+  fail "$tag longest_path: exit $rc, setup got '$got'"
+settle 30
+
+# The registry value is a folder only as a drive-absolute REG_SZ, or a
+# REG_EXPAND_SZ once expanded; a REG_DWORD is passed over for the default.
+driver regdword 0x3A58 || fail "$tag registry: the REG_DWORD was not written"
+timeout 90 "$run" 'X:\inst.exe' /verysilent -fake_record 'X:\reg_dword.rec' </dev/null
+got=$(rec_value "$work/reg_dword.rec" -installPath)
+[[ $got =~ ^[A-Z]:\\Program\ Files\\vormelplay$ ]] && pass "$tag reg_dword: passed over, the setup got '$got'" ||
+  fail "$tag reg_dword: the setup got '$got', wanted the default folder"
+settle 30
+driver regexpand "%SystemDrive%\\expanded\\$far" || fail "$tag registry: the REG_EXPAND_SZ was not written"
+timeout 90 "$run" 'X:\inst.exe' /verysilent -fake_record 'X:\reg_expand.rec' </dev/null
+got=$(rec_value "$work/reg_expand.rec" -installPath)
+[ "$got" = "C:\\expanded\\$far" ] && pass "$tag reg_expand: expanded to '$got'" ||
+  fail "$tag reg_expand: the setup got '$got', wanted 'C:\\expanded\\$far'"
+settle 30
+driver regexpand 'games\rel' || fail "$tag registry: the REG_EXPAND_SZ was not written"
+timeout 90 "$run" 'X:\inst.exe' /verysilent -fake_record 'X:\reg_relative.rec' </dev/null
+got=$(rec_value "$work/reg_relative.rec" -installPath)
+[[ $got =~ ^[A-Z]:\\Program\ Files\\vormelplay$ ]] && pass "$tag reg_relative: passed over, the setup got '$got'" ||
+  fail "$tag reg_relative: the setup got '$got', wanted the default folder"
+settle 30
+driver regclear
+
+# A GBK character whose second byte is 0x5C (誠 D5 5C, 運 DF 5C) is one
+# character of the configuration: its folder and option names arrive whole.
+pack_installer gbk "$(cat <<'JSON'
+{
+    "installName": "Vormel",
+    "installFolder": "誠",
+    "welcomeText": "運",
+    "installerInRes": true,
+    "options": [{"name": "運", "desc": "錦", "type": "option", "checked": true}],
+    "neededSpace": 1
+}
+JSON
+)"
+timeout 90 "$run" 'X:\gbk.exe' /verysilent -fake_record 'X:\gbk.rec' </dev/null
+rc=$?
+got=$(rec_value "$work/gbk.rec" -installPath)
+if [ $rc -ne 0 ]; then fail "$tag gbk_trail_backslash: exit $rc"
+elif [[ ! $got =~ ^[A-Z]:\\Program\ Files\\誠$ ]]; then fail "$tag gbk_trail_backslash: the setup got '$got'"
+elif [ "$(rec_value "$work/gbk.rec" -運)" != true ]; then fail "$tag gbk_trail_backslash: option: $(tr -d '\r' <"$work/gbk.rec" | paste -sd ' ')"
+else pass "$tag gbk_trail_backslash: installed into '$got' with the option -運"; fi
+settle 30
+driver regclear
 
 # Far paths. One installer whose name carries a spreader code, with a
 # Chinese folder name and channel.

@@ -3,6 +3,7 @@
 // set into the path box's native edit. Each page leaves a screenshot in
 // screens/ of this build folder. The X pointer is parked inside the frame,
 // away from the widgets, so that leave tracking does not cut a posted press.
+#include "support/DialogWindow.h"
 #include "support/MessagePump.h"
 
 #include "installer/setup/InstallManager.h"
@@ -454,6 +455,17 @@ TEST_F(OptionPageTest, EditCheckTable)
     EXPECT_TRUE(manager.getInstallPath() == L"C:\\\uACBD\uB85C");
     EXPECT_EQ(warning(), invalid);
 
+    // A folder is bounded where it enters: the game's files must fit below
+    // it. The longest is taken; one character more is refused.
+    const std::string longest = "C:\\" + std::string(215, 'a');
+    type(longest.c_str());
+    EXPECT_EQ(installPath(), longest);
+    EXPECT_EQ(warning(), "");
+    type((longest + "b").c_str());
+    EXPECT_EQ(installPath(), longest);
+    EXPECT_EQ(warning(), "该目录路径过长，请重新选择其他路径");
+    EXPECT_EQ(wizard->option->nextButton()->state(), ButtonDisabled);
+
     // An empty box changes nothing, not even the button.
     type("C:\\start");
     type("C:x");
@@ -788,7 +800,7 @@ TEST_F(FinishPageTest, StartsTheGameInItsFolderAndQuitsWithZero)
     EXPECT_EQ(seen[1], folder) << "started in the install folder";
 }
 
-TEST_F(FinishPageTest, ParentInstallerOrMissingGameOnlyQuits)
+TEST_F(FinishPageTest, ParentInstallerOnlyQuitsAndAMissingGameGetsABox)
 {
     if (kFullDisk)
         GTEST_SKIP();
@@ -798,9 +810,30 @@ TEST_F(FinishPageTest, ParentInstallerOrMissingGameOnlyQuits)
     pumpFor(500);
     EXPECT_FALSE(exists(report)) << "a parent installer starts the game itself";
 
+    // A game that cannot be started gets a box that names it; the run still
+    // ends with 0 once it is confirmed.
     InstallManager::instance().setParentNotifyWindow(nullptr);
     DeleteFileA((folder + "\\Trolen.exe").c_str());
+    const DWORD self = GetCurrentProcessId();
+    DialogView seen;
+    std::thread confirm([&] {
+        HWND box = waitForDialog(
+            [&](HWND w) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                return pid == self && readDialog(w).caption == L"\u542F\u52A8\u6E38\u620F"; // 启动游戏
+            },
+            10000);
+        if (box) {
+            seen = readDialog(box);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
     EXPECT_EQ(pressAndQuit(), 0);
+    confirm.join();
+    const std::wstring program = systemToWide(folder.c_str()) + L"\\Trolen.exe";
+    EXPECT_EQ(seen.text, L"\u65E0\u6CD5\u542F\u52A8\u6E38\u620F\uFF1A" + program) << utf8(seen.text); // 无法启动游戏：
+    EXPECT_TRUE(seen.icon);
 }
 
 } // namespace

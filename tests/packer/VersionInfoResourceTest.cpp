@@ -25,6 +25,12 @@ std::string winPath(const char* variable, const std::string& tail)
     return path;
 }
 
+// The test's paths are ASCII.
+std::wstring w(const std::string& path)
+{
+    return std::wstring(path.begin(), path.end());
+}
+
 std::vector<char> fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +54,7 @@ protected:
 
 TEST_F(VersionResource, StampsTheTemplateAndKeepsItsOtherTexts)
 {
-    CVersionInfo before(copy_);
+    CVersionInfo before(w(copy_));
     ASSERT_TRUE(before.loaded());
     EXPECT_TRUE(before.nameIsId());
     EXPECT_EQ(before.nameId(), 1);
@@ -58,9 +64,9 @@ TEST_F(VersionResource, StampsTheTemplateAndKeepsItsOtherTexts)
     std::u16string copyright = table->GetValue(u"LegalCopyright");
     EXPECT_EQ(copyright.substr(0, 1), u"\u00A9");
 
-    ASSERT_TRUE(UpdateFileVersion(copy_, 1, 0, 0, 52));
+    ASSERT_TRUE(UpdateFileVersion(w(copy_), 1, 0, 0, 52));
 
-    CVersionInfo after(copy_);
+    CVersionInfo after(w(copy_));
     ASSERT_TRUE(after.loaded());
     EXPECT_EQ(after.language(), 2052);
     EXPECT_EQ(after.fixedInfo().fileVersionMS, 0x10000u);
@@ -79,7 +85,7 @@ TEST_F(VersionResource, SavesUnderTheNameAndLanguageItWasFoundWith)
 {
     // Add one named by text, in English: text names come before ids, so it
     // is the first version resource.
-    CVersionInfo original(copy_);
+    CVersionInfo original(w(copy_));
     ASSERT_TRUE(original.loaded());
     HANDLE update = BeginUpdateResourceW(std::wstring(copy_.begin(), copy_.end()).c_str(), FALSE);
     ASSERT_NE(update, nullptr);
@@ -89,8 +95,8 @@ TEST_F(VersionResource, SavesUnderTheNameAndLanguageItWasFoundWith)
                                 const_cast<uint8_t*>(bytes.data()), bytes.length()));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
 
-    ASSERT_TRUE(UpdateFileVersion(copy_, 2, 3, 4, 5));
-    CVersionInfo after(copy_);
+    ASSERT_TRUE(UpdateFileVersion(w(copy_), 2, 3, 4, 5));
+    CVersionInfo after(w(copy_));
     ASSERT_TRUE(after.loaded());
     EXPECT_FALSE(after.nameIsId());
     EXPECT_EQ(after.nameText(), u"BUILDINFO");
@@ -108,16 +114,16 @@ TEST_F(VersionResource, FileWithoutAVersionIsNotStamped)
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
     std::vector<char> before = fileBytes(copy_);
 
-    CVersionInfo info(copy_);
+    CVersionInfo info(w(copy_));
     EXPECT_FALSE(info.loaded());
-    EXPECT_FALSE(UpdateFileVersion(copy_, 1, 0, 0, 52));
+    EXPECT_FALSE(UpdateFileVersion(w(copy_), 1, 0, 0, 52));
     EXPECT_EQ(fileBytes(copy_), before);
 
-    EXPECT_FALSE(UpdateFileVersion(copy_ + ".missing", 1, 0, 0, 52));
-    EXPECT_FALSE(UpdateFileVersion("", 1, 0, 0, 52));
+    EXPECT_FALSE(UpdateFileVersion(w(copy_ + ".missing"), 1, 0, 0, 52));
+    EXPECT_FALSE(UpdateFileVersion(L"", 1, 0, 0, 52));
     std::string text = copy_ + ".txt";
     std::ofstream(text) << "not an executable";
-    EXPECT_FALSE(UpdateFileVersion(text, 1, 0, 0, 52));
+    EXPECT_FALSE(UpdateFileVersion(w(text), 1, 0, 0, 52));
     DeleteFileA(text.c_str());
 }
 

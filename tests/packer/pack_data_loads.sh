@@ -15,7 +15,7 @@ printf '{"neededSpace": 1, "options": null, "version": [1, 0, 0, 52],
   "pics": [{"name": "icon", "path": "data/game.ico"}]}' >"$d/data/config.json"
 WINEDEBUG=-all,+relay pack "$d"
 [ "$(cat "$d.run/code")" = 0 ] || fail "exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
-/usr/bin/python3 - "$d.run/stderr.gbk" <<'PY' || fail "files loaded as data"
+/usr/bin/python3 - "$d.run/stderr.raw" <<'PY' || fail "files loaded as data"
 import re, sys
 call = re.compile(rb'Call (?:KERNEL32|KERNELBASE)\.LoadLibraryEx([AW])\([0-9a-f]+ L?"((?:[^"\\]|\\.)*)",'
                   rb'[0-9a-f]+,([0-9a-f]+)\)')

@@ -47,11 +47,22 @@ case_ picture_name_a_number 'echo "{\"pics\": [{\"name\": 12, \"path\": \"data/l
 case_ version_not_an_array 'echo "{\"version\": \"1.0.0.52\"}" >data/config.json' \
   "$E|读取config.json时发生错误。|error"
 case_ template_without_version "cp '$lookup' data/Ondrel.exe" "$E|更新版本信息失败。|error"
-case_ missing_picture 'rm data/logo.png' "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
-case_ empty_picture ': >data/logo.png' "$E|更新图片资源失败。|error"
-case_ truncated_icon 'truncate -s -1 data/icon.ico' "$E|更新图标失败。|error"
-case_ icon_count_past_the_file 'printf "\0\0\1\0\377\0" >data/icon.ico' "$E|更新图标失败。|error"
-case_ missing_setup 'rm data/setup.exe' "$S|读取Install.exe失败！|error;$E|更新资源SETUP.EXE失败。|error"
+# One box for a file that cannot be packed, and it names the file.
+case_ missing_picture 'rm data/logo.png' "$E|更新图片资源失败。文件：data/logo.png|error"
+case_ empty_picture ': >data/logo.png' "$E|更新图片资源失败。文件：data/logo.png|error"
+case_ truncated_icon 'truncate -s -1 data/icon.ico' "$E|更新图标失败。文件：data/icon.ico|error"
+case_ icon_count_past_the_file 'printf "\0\0\1\0\377\0" >data/icon.ico' "$E|更新图标失败。文件：data/icon.ico|error"
+case_ missing_setup 'rm data/setup.exe' "$E|更新资源SETUP.EXE失败。文件：data/setup.exe|error"
+case_ missing_carousel_picture 'sed "s#\"pics\"#\"carouselPics\": [\"data/pic0.jpg\"], \"pics\"#" -i data/config.json' \
+  "$E|更新轮播图资源片失败。文件：data/pic0.jpg|error"
+# Names outside the system's code page (Korean under 936) stay themselves.
+case_ korean_setup_name_missing ':' "$E|更新资源SETUP.EXE失败。文件：data\한글_setup.exe|error" 'data\한글_setup.exe'
+case_ korean_output_name_invalid ':' "$E|输出文件名不合法：한글?.exe|error" 'data\한글?.exe'
+# A GBK character whose second byte is 0x5C (誠 is D5 5C) is one character
+# of the path, which is read from code page 936.
+case_ gbk_trail_backslash_picture_missing \
+  "printf '{\"neededSpace\": 1, \"options\": null, \"pics\": [{\"name\": \"logo\", \"path\": \"data/\\xd5\\x5c.png\"}]}' >data/config.json" \
+  "$E|更新图片资源失败。文件：data/誠.png|error"
 case_ bad_output_folder ':' "$E|输出目录不合法|error" -outputdir 'no\such\folder'
 case_ output_folder_is_a_file ':' "$E|输出目录不合法|error" -outputdir 'data\logo.png'
 same="$E|输出文件不能覆盖安装程序、模板或config.json，请换一个输出目录。|error"
@@ -66,7 +77,7 @@ case_ name_empty ':' "$E|输出文件名不合法：|error" 'data\'
 keep='mkdir output && echo previous >output/setup.exe'
 case_ earlier_output_kept_on_copy "$keep && rm data/Ondrel.exe" "$E|复制文件失败2|error"
 case_ earlier_output_kept_on_picture "$keep && rm data/logo.png" \
-  "$S|读取Install.exe失败！|error;$E|更新图片资源失败。|error"
+  "$E|更新图片资源失败。文件：data/logo.png|error"
 
 # Configurations that the installer would refuse on every run are refused
 # here, with the installer's own words for the part; the packer's syntax
@@ -90,6 +101,12 @@ name_a_number|配置文件|{"neededSpace": 1, "options": null, "installName": 7}
 needed_space_a_text|配置文件|{"neededSpace": "1000", "options": null}
 trailing_comma|neededSpace|{"options": null, "carouselPics": ["data/logo.png",], "neededSpace": 1}
 TABLE
+
+# An "installFolder" that code page 936 cannot hold (GB18030's four-byte
+# form of 𠀀 after 游戏) is refused, naming the key.
+case_ refused_install_folder_outside_936 \
+  "printf '{\"neededSpace\": 1, \"options\": null, \"installFolder\": \"\\xd3\\xce\\xcf\\xb7\\x95\\x32\\x82\\x36\"}' >data/config.json" \
+  "$E|读取installFolder出错。|error"
 
 # The finished installer cannot take its name: nothing is left behind.
 case_ final_name_taken 'mkdir -p output/setup.exe' "$S|写入目标文件时出错，请确认文件未被打开。|none"

@@ -25,14 +25,15 @@ new_folder() {
 
 # pack <folder> [args...]: runs the packer under the box driver, which
 # confirms each message box. In <folder>.run/: boxes ("caption|text|icon"
-# lines), code (the exit code), stderr (what the packer wrote there, UTF-8).
+# lines), code (the exit code), stderr (what the packer wrote there, UTF-8,
+# its line ends cut) and stderr.raw (the same with Wine's own lines).
 pack() {
   local d=$1 r=$1.run; shift
   mkdir -p "$r"
-  wrun "$driver" run 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.gbk" </dev/null
+  wrun "$driver" run 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.raw" </dev/null
   tr -d '\r' <"$r/driver.out" | grep '^BOX' | cut -f2- | tr '\t' '|' >"$r/boxes" || true
   sed -n 's/^EXIT\t//p' "$r/driver.out" | tr -d '\r' >"$r/code"
-  iconv -f gbk -t utf-8 "$r/stderr.gbk" | tr -d '\r' >"$r/stderr" || cp "$r/stderr.gbk" "$r/stderr"
+  tr -d '\r' <"$r/stderr.raw" >"$r/stderr"
 }
 
 # Every folder and file under a folder with the files' MD5 sums.

@@ -111,4 +111,36 @@ pack "$d"
 [ "$(cat "$d.run/code")" = 0 ] || fail "template's configuration: exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
 [ "$(listing "$d/output")" = setup.exe ] || fail "template's configuration: output holds: $(listing "$d/output")"
 
+echo "== names outside the system's code page: wide arguments, picture paths read from code page 936"
+# Under 936 (Korean arguments) and under 1252 (Chinese picture paths too),
+# in a prefix copy of its own with its own wineserver. 誠 is D5 5C in GBK.
+names_case() { # tag
+  local tag=$1 d=$work/names_$1
+  new_folder "$d"
+  head -c 100000 /dev/urandom >"$d/data/한글_setup.exe"
+  head -c 3000 /dev/urandom >"$d/data/誠.png"
+  head -c 3000 /dev/urandom >"$d/data/游戏.jpg"
+  printf '{"neededSpace": 1, "options": null, "installFolder": "\xd5\x5c",
+    "pics": [{"name": "logo", "path": "data/\xd5\x5c.png"}], "carouselPics": ["data/\xd3\xce\xcf\xb7.jpg"]}' \
+    >"$d/data/config.json"
+  pack "$d" 'data\한글_setup.exe' -outputdir '출력'
+  if [ "$(cat "$d.run/code")" != 0 ] || [ -s "$d.run/boxes" ]; then
+    fail "$tag names: exit code $(cat "$d.run/code"), boxes: $(cat "$d.run/boxes")"
+    return
+  fi
+  [ "$(listing "$d/출력")" = 한글_setup.exe ] || fail "$tag names: 출력 holds: $(listing "$d/출력")"
+  printf '[[1056, "CONFIG.JSON", "%s"], [1056, "SETUP.EXE", "%s"], [1056, "LOGO", "%s"], [1056, "CAROUSELPIC0", "%s"]]' \
+    "$d/data/config.json" "$d/data/한글_setup.exe" "$d/data/誠.png" "$d/data/游戏.jpg" >"$d/manifest.json"
+  /usr/bin/python3 "$here/check_pack.py" "$d/출력/한글_setup.exe" "$d/data/Ondrel.exe" "$d/manifest.json" ||
+    fail "$tag names: independent reader"
+}
+names_case 936
+western=$work/prefix1252
+cp -a "${ONDREL_WINEPREFIX:-$ONDREL_BINARY_DIR/wineprefix}" "$western"
+got=$(ONDREL_WINEPREFIX=$western ONDREL_WINE_LOCALE=en_US.UTF-8 wrun "$app_driver" locale </dev/null 2>/dev/null | tr -d '\r')
+[ "$got" = '1252 0409' ] || fail "1252 names: the prefix's code page and locale are '$got'"
+ONDREL_WINEPREFIX=$western ONDREL_WINE_LOCALE=en_US.UTF-8 names_case 1252
+WINEPREFIX=$western timeout 30 wineserver -k </dev/null >/dev/null 2>&1
+rm -rf "$western"
+
 finish

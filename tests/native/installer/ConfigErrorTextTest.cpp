@@ -13,6 +13,7 @@ TEST(ConfigErrorText, EveryPartInTheOneMessage)
         {ConfigError::TempFolder, "读取临时目录出错。"},
         {ConfigError::Resource, "读取配置文件config.json出错。"},
         {ConfigError::Conversion, "读取配置文件出错。"},
+        {ConfigError::InstallFolder, "读取installFolder出错。"},
         {ConfigError::NeededSpace, "读取neededSpace出错。"},
         {ConfigError::Options, "读取options出错。"},
         {ConfigError::OptionName, "读取IMOptions.name出错。"},

@@ -174,6 +174,31 @@ const Case kCases[] = {
      }},
     {"TrailingCommaBeforeRequiredKey", R"({"installName": "A", "options": null, })", ConfigError::NeededSpace,
      [](const IMConfig& c) { EXPECT_EQ(c.installName, "A"); }},
+    // GBK: a 0x5C trail byte (誠 is D5 5C, 運 is DF 5C) is part of its
+    // character, in values and keys, before a quote and before an escape.
+    {"GbkTrailBackslash", with("\"installFolder\": \"\xD5\x5C\", \"welcomeText\": \"\xDF\x5C\\\"\xD5\x5C\\\\\""),
+     ConfigError::None,
+     [](const IMConfig& c) {
+         EXPECT_EQ(c.installFolder, "\xD5\x5C");
+         EXPECT_EQ(c.welcomeText, "\xDF\x5C\"\xD5\x5C\\");
+         EXPECT_EQ(c.neededSpace, 1.0);
+     }},
+    {"GbkTrailBackslashInCommentAndOption",
+     "{\"neededSpace\": 5, // \xD5\x5C\n /* \xD5\x5C\" */ \"options\": [{\"name\": \"\xD5\x5C\", \"desc\": \"\xDF\x5C\", "
+     "\"checked\": false, \"type\": \"task\"}]}",
+     ConfigError::None,
+     [](const IMConfig& c) {
+         EXPECT_EQ(c.neededSpace, 5.0);
+         ASSERT_EQ(c.options.size(), 1u);
+         EXPECT_EQ(c.options[0].name, "\xD5\x5C");
+         EXPECT_EQ(c.options[0].desc, "\xDF\x5C");
+     }},
+    // GB18030's four-byte form of a character that code page 936 lacks.
+    {"InstallFolderOutside936", with("\"installFolder\": \"\xD3\xCE\xCF\xB7\x81\x30\x81\x30\""),
+     ConfigError::InstallFolder, nullptr},
+    {"InstallFolderEndsInALeadByte", with("\"installFolder\": \"ab\xD5\""), ConfigError::InstallFolder, nullptr},
+    {"InstallFolderChineseLoads", with("\"installFolder\": \"\xD3\xCE\xCF\xB7\""), ConfigError::None,
+     [](const IMConfig& c) { EXPECT_EQ(c.installFolder, "\xD3\xCE\xCF\xB7"); }},
     {"Unparsable", "not json", ConfigError::NeededSpace, nullptr},
     {"RootNotAnObject", R"([{"neededSpace": 1, "options": null}])", ConfigError::NeededSpace, nullptr},
 };

@@ -7,23 +7,25 @@
 namespace {
 
 struct ArgsCase {
-    std::vector<std::string> args;
-    std::string setup, name, dir;
+    std::vector<std::wstring> args;
+    std::wstring setup, name, dir;
 };
 
 TEST(PackerArgs, Table)
 {
     const ArgsCase cases[] = {
-        {{}, "data/setup.exe", "setup.exe", "output"},
-        {{"D:\\pkg\\game_setup.exe", "-outputdir", "out2"},
-         "D:\\pkg\\game_setup.exe", "game_setup.exe", "out2"},
-        {{"D:/pkg/game.exe"}, "D:/pkg/game.exe", "D:/pkg/game.exe", "output"},
-        {{"-outputdir"}, "data/setup.exe", "setup.exe", "output"},
-        {{"a.exe", "-outputdir", "x", "-outputdir", "y"}, "a.exe", "a.exe", "x"},
-        {{"-x", "-outputdir", "o"}, "data/setup.exe", "setup.exe", "o"},
-        {{"pkg\\"}, "pkg\\", "", "output"},
-        // 0x95 0x5C is one double-byte character whose trail byte is a backslash.
-        {{"d\\\x95\\.exe"}, "d\\\x95\\.exe", "\x95\\.exe", "output"},
+        {{}, L"data/setup.exe", L"setup.exe", L"output"},
+        {{L"D:\\pkg\\game_setup.exe", L"-outputdir", L"out2"},
+         L"D:\\pkg\\game_setup.exe", L"game_setup.exe", L"out2"},
+        {{L"D:/pkg/game.exe"}, L"D:/pkg/game.exe", L"D:/pkg/game.exe", L"output"},
+        {{L"-outputdir"}, L"data/setup.exe", L"setup.exe", L"output"},
+        {{L"a.exe", L"-outputdir", L"x", L"-outputdir", L"y"}, L"a.exe", L"a.exe", L"x"},
+        {{L"-x", L"-outputdir", L"o"}, L"data/setup.exe", L"setup.exe", L"o"},
+        {{L"pkg\\"}, L"pkg\\", L"", L"output"},
+        // Names that no one narrow code page holds stay themselves.
+        {{L"d\\\uD55C\uAE00_setup.exe", L"-outputdir", L"\uCD9C\uB825"},
+         L"d\\\uD55C\uAE00_setup.exe", L"\uD55C\uAE00_setup.exe", L"\uCD9C\uB825"},
+        {{L"\u8AA0\\\u904B.exe"}, L"\u8AA0\\\u904B.exe", L"\u904B.exe", L"output"},
     };
     for (const ArgsCase& c : cases) {
         PackerArgs a = parsePackerArgs(c.args);
@@ -35,14 +37,12 @@ TEST(PackerArgs, Table)
 
 TEST(PackerArgs, PlainFileNames)
 {
-    // 0x95 0x5C and 0xD5 0x7C are double-byte characters whose trail bytes
-    // are a backslash and a bar.
-    for (const char* ok : {"setup.exe", "game_setup.exe", "\xd3\xce\xcf\xb7.exe", "a b.exe",
-                           "\x95\\.exe", "\xd5|.exe"})
-        EXPECT_TRUE(isPlainFileName(ok)) << ok;
-    for (const char* bad : {"", ".", "..", "../x.exe", "a/b.exe", "D:x.exe", "a\\b", "x.exe.",
-                            "x.exe ", "a*.exe", "a\x01.exe", "\x95\\\\x.exe"})
-        EXPECT_FALSE(isPlainFileName(bad)) << bad;
+    for (const wchar_t* ok : {L"setup.exe", L"game_setup.exe", L"\u6E38\u620F.exe", L"a b.exe",
+                              L"\uD55C\uAE00_setup.exe", L"\U0001F600.exe"})
+        EXPECT_TRUE(isPlainFileName(ok));
+    for (const wchar_t* bad : {L"", L".", L"..", L"../x.exe", L"a/b.exe", L"D:x.exe", L"a\\b", L"x.exe.",
+                               L"x.exe ", L"a*.exe", L"a\x01.exe", L"a|b.exe"})
+        EXPECT_FALSE(isPlainFileName(bad));
 }
 
 TEST(ResourceNames, UpperCasesOnlySingleByteLetters)

@@ -1,0 +1,2 @@
+/* Not built: and C files. */
+void s(const char* path) { _unlink(path); }
