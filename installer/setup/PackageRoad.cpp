@@ -277,7 +277,7 @@ void removeEarlierTempFolders()
     std::wstring user;
     if (PackageRoad::userTempFolder(user))
         eachEarlierFolder(user, [](PrivateFolder&) {});
-    const std::wstring system = PackageRoad::systemTempFolder();
-    if (!system.empty())
-        eachEarlierFolder(system, [](PrivateFolder&) {});
+    const std::wstring systemTemp = PackageRoad::systemTempFolder();
+    if (!systemTemp.empty())
+        eachEarlierFolder(systemTemp, [](PrivateFolder&) {});
 }
