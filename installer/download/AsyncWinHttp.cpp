@@ -2,6 +2,7 @@
 
 #include "installer/download/AsyncWinHttpImpl.h"
 #include "installer/download/DownloadSidecar.h"
+#include "installer/download/UrlText.h"
 
 AsyncWinHttp::AsyncWinHttp() : impl_(new Impl)
 {
@@ -64,7 +65,7 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
         d.filePath = filePath ? filePath : L"";
         d.sidecarPath = sidecarPathFor(d.filePath);
         d.expected = size;
-        d.url = url ? url : L"";
+        d.url = encodeUrl(url ? url : L"");
         d.closed = false;
 
         const bool prepared = d.file.prepare(d.filePath, d.sidecarPath, size, md5);

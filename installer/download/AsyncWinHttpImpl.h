@@ -53,8 +53,7 @@ struct Completion {
     Event event = Event::Failed;
     DWORD value = 0;
     HttpAnswer answer;
-    std::wstring url;      // that answered
-    std::wstring location; // Location, as sent
+    std::wstring location; // Location, percent-encoded
 };
 
 enum class CallKind { None, Send, Receive, ReadHeaders, QueryData, Read };
@@ -75,7 +74,6 @@ struct Attempt {
     AsyncWinHttp::Impl* d = nullptr;
     std::wstring url;
     std::uint64_t rangeFrom = 0; // the Range asked for; 0: none
-    std::wstring ledTo;          // where WinHTTP's redirects led, as they came
     WinHttpHandle connection;
     WinHttpHandle request;
     bool owned = false; // WinHTTP holds it
@@ -86,11 +84,15 @@ struct Attempt {
     bool hasPending = false;
     Completion pending; // a completion that came while a call was in progress
     ULONGLONG lastStep = 0;
-    ULONGLONG readStarted = 0;
+    ULONGLONG readStarted = 0; // of the read, or of the query before it
+    ReadPace pace;
+    unsigned asked = 0; // by the read in progress
+    bool inBody = false;         // the answer's body is being written
     std::uint64_t bodyAt = 0;    // where in the whole file the next body byte belongs
     std::uint64_t received = 0;  // body bytes this answer brought
     std::uint64_t startSize = 0; // what the file held when the body began
     bool lengthKnown = true;
+    std::uint64_t bodyEnd = 0; // where the body ends by its Content-Length, if it has one
 };
 
 // WinHTTP handles closed on a pool thread: in Wine a close may wait for a
@@ -137,10 +139,9 @@ struct AsyncWinHttp::Impl {
     bool askWhole = false; // the next attempt sends no Range
     DownloadEnd end = DownloadEnd::Network;
     AttemptState attempts;
-    int redirects = 0; // followed in a row, WinHTTP's and ours
+    int redirects = 0; // followed in a row
     Attempt* current = nullptr;
     ULONGLONG resumeAt = 0; // the end of a pause, 0 for none
-    unsigned readSize = kMinRead;
     PTP_TIMER tick = nullptr;
     DownloadCallback callback = nullptr;
     void* context = nullptr;
@@ -180,12 +181,13 @@ struct AsyncWinHttp::Impl {
     Call onBodyEnd(Attempt* a, Closing& closing);
     Call onRead(Attempt* a, DWORD length, Closing& closing);
     Call endAttempt(Attempt* a, bool failed, unsigned atLeastMs, Closing& closing);
-    Call readNext(Attempt* a);
+    Call readNext(Attempt* a, unsigned available);
+    Call afterBytes(Attempt* a);
     Attempt* newAttempt();
     void detach(Attempt* a, Closing& closing);
     void take(Attempt* a, Closing& closing);
-    void adaptReadSize(Attempt* a, DWORD length);
     bool cutBack(std::uint64_t size);
+    void dropUnannouncedBody(Attempt* a);
     void finish(Closing& closing);
 
     // The watchdog's timer (DownloadWatchdog.cpp).

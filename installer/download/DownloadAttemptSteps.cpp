@@ -23,6 +23,7 @@ bool failsAgain(DWORD error)
     case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
     case ERROR_WINHTTP_INVALID_URL:
     case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+    case ERROR_WINHTTP_REDIRECT_FAILED:
         return true;
     default:
         return false;
@@ -109,6 +110,8 @@ void AsyncWinHttp::Impl::finish(Closing& closing)
 // long as attempts bring bytes.
 Call AsyncWinHttp::Impl::endAttempt(Attempt* a, bool failed, unsigned atLeastMs, Closing& closing)
 {
+    if (failed)
+        dropUnannouncedBody(a);
     detach(a, closing);
     const AttemptPlan plan = afterAttempt(attempts, downloaded, expected, failed, atLeastMs);
     if (plan.next != AttemptNext::Continue || (plan.pauseMs && !tick)) {
@@ -122,25 +125,37 @@ Call AsyncWinHttp::Impl::endAttempt(Attempt* a, bool failed, unsigned atLeastMs,
     return {CallKind::Send, newAttempt()};
 }
 
-Call AsyncWinHttp::Impl::readNext(Attempt* a)
+// A body of unknown length that breaks off may be anything (a login page
+// cut by a reset among them): nothing of it stays.
+void AsyncWinHttp::Impl::dropUnannouncedBody(Attempt* a)
 {
-    a->readStarted = GetTickCount64();
-    return {CallKind::Read, a, readSize};
+    if (a->inBody && !a->lengthKnown && a->received > 0)
+        cutBack(a->startSize);
+    a->inBody = false;
 }
 
-void AsyncWinHttp::Impl::adaptReadSize(Attempt* a, DWORD length)
+Call AsyncWinHttp::Impl::readNext(Attempt* a, unsigned available)
 {
-    const ULONGLONG took = GetTickCount64() - a->readStarted;
-    readSize = nextReadSize(readSize, length, took);
+    if (!a->pace.ask)
+        a->readStarted = GetTickCount64();
+    a->asked = readSizeFor(a->pace, available);
+    return {CallKind::Read, a, a->asked};
+}
+
+// After bytes were written: ask what is available, or read on at once.
+Call AsyncWinHttp::Impl::afterBytes(Attempt* a)
+{
+    if (a->pace.ask) {
+        a->readStarted = GetTickCount64();
+        return {CallKind::QueryData, a};
+    }
+    return readNext(a, 0);
 }
 
 Call AsyncWinHttp::Impl::onAnswer(Attempt* a, Completion& c, Closing& closing)
 {
     // Continuations go where the redirects led, on a connection of their own.
-    if (!a->ledTo.empty())
-        c.url = a->ledTo;
-    if (!c.url.empty())
-        url = c.url;
+    url = a->url;
     const AnswerPlan plan = planAnswer(c.answer, downloaded, expected);
     if (plan.use != AnswerUse::Redirect)
         redirects = 0;
@@ -150,7 +165,9 @@ Call AsyncWinHttp::Impl::onAnswer(Attempt* a, Completion& c, Closing& closing)
         a->received = 0;
         a->startSize = downloaded;
         a->lengthKnown = c.answer.status == 206 || c.answer.hasLength;
-        return {CallKind::QueryData, a};
+        a->bodyEnd = c.answer.hasLength ? plan.start + c.answer.length : 0;
+        a->inBody = true;
+        return afterBytes(a);
     case AnswerUse::AskWhole:
         askWhole = true;
         return endAttempt(a, false, 0, closing);
@@ -162,7 +179,8 @@ Call AsyncWinHttp::Impl::onAnswer(Attempt* a, Completion& c, Closing& closing)
         return endAttempt(a, true, plan.waitMs, closing);
     case AnswerUse::Redirect: {
         std::wstring next;
-        if (redirects >= kMaxRedirects || !redirectTarget(c.url.empty() ? a->url : c.url, c.location, &next))
+        // A loop ends the download at once: asking again brings the same.
+        if (redirects >= kMaxRedirects || !redirectTarget(a->url, c.location, &next))
             break;
         ++redirects;
         url = next;
@@ -177,7 +195,9 @@ Call AsyncWinHttp::Impl::onAnswer(Attempt* a, Completion& c, Closing& closing)
 }
 
 // A body that came without its length is judged when it ends: another size
-// than announced is not the package, and nothing of it stays.
+// than announced is not the package, and nothing of it stays. Wine reports
+// a body that ends short of its Content-Length as a clean end: that is an
+// attempt that broke off (but for Wine's own cut at 2^31 - 1 bytes).
 Call AsyncWinHttp::Impl::onBodyEnd(Attempt* a, Closing& closing)
 {
     if (!a->lengthKnown && judgeUnannouncedEnd(a->bodyAt, a->received, expected) == BodyEnd::NotPackage) {
@@ -185,7 +205,9 @@ Call AsyncWinHttp::Impl::onBodyEnd(Attempt* a, Closing& closing)
         finish(closing);
         return {};
     }
-    return endAttempt(a, false, 0, closing);
+    a->inBody = false;
+    const bool short_ = a->bodyEnd != 0 && a->bodyAt < a->bodyEnd && a->received != kWineBodyCut;
+    return endAttempt(a, short_, 0, closing);
 }
 
 // The bytes before the file's end are skipped, the rest appended.
@@ -216,10 +238,10 @@ Call AsyncWinHttp::Impl::onRead(Attempt* a, DWORD length, Closing& closing)
             return {};
         }
     }
-    adaptReadSize(a, length);
+    afterRead(a->pace, a->asked, length, GetTickCount64() - a->readStarted);
     if (callback)
         callback(context, owner, DOWNLOAD_PROGRESS, static_cast<std::int64_t>(downloaded), expected);
-    return readNext(a);
+    return afterBytes(a);
 }
 
 // A completion of the attempt's last call: the next call, if any.
@@ -244,12 +266,11 @@ Call AsyncWinHttp::Impl::step(Attempt* a, Completion& c, Closing& closing)
         // Zero bytes: the body has ended (or the server went away).
         if (c.value == 0)
             return onBodyEnd(a, closing);
+        // Bytes have come: a step, even before a read takes them.
         a->lastStep = now;
-        return readNext(a);
+        return readNext(a, c.value);
     case Event::Read:
-        // A read of nothing ends the body. Otherwise the next read follows at
-        // once: a data-available query in between costs Wine's WinHTTP a
-        // quarter of its speed and tells nothing the read does not.
+        // A read of nothing ends the body.
         if (c.value == 0)
             return onBodyEnd(a, closing);
         a->lastStep = now;

@@ -11,7 +11,8 @@
 #include <string>
 
 std::wstring sidecarPathFor(const std::wstring& filePath);
-// What the sidecar of that package holds; a null MD5 counts as empty.
+// What the sidecar of that package holds, the MD5 in lower case; a null MD5
+// counts as empty.
 std::string sidecarText(std::int64_t size, const char* md5);
 // How many bytes of a stored sidecar are read: one past the text decides.
 std::size_t sidecarReadLength(const std::string& text);

@@ -3,21 +3,21 @@
 // on WinHTTP's threads) is handed to the attempt's steps under it.
 #include "installer/download/AsyncWinHttpImpl.h"
 
-#include "installer/download/RedirectTarget.h"
+#include "installer/download/UrlText.h"
 
 #include <cstdio>
 #include <utility>
 
 namespace {
 
-// The completions the transfer runs on, plus the redirect notification and
-// the handle's closing, after which WinHTTP no longer uses our record.
+// The completions the transfer runs on, plus the handle's closing, after
+// which WinHTTP no longer uses our record.
 const DWORD kNotifications = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE |
                              WINHTTP_CALLBACK_FLAG_HEADERS_AVAILABLE |
                              WINHTTP_CALLBACK_FLAG_DATA_AVAILABLE |
                              WINHTTP_CALLBACK_FLAG_READ_COMPLETE |
                              WINHTTP_CALLBACK_FLAG_WRITE_COMPLETE |
-                             WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_REDIRECT |
+                             WINHTTP_CALLBACK_FLAG_REQUEST_ERROR |
                              WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
 
 // A header value for the pure rules, which read ASCII only.
@@ -55,18 +55,23 @@ bool queryHeader(HINTERNET request, DWORD which, std::wstring* value)
     return true;
 }
 
-// The URL that answered: where WinHTTP's redirects have led.
-std::wstring requestUrl(HINTERNET request)
+// A Location as it came on the wire. WinHTTP hands header bytes over
+// decoded in the system's code page: they are taken back to bytes, and
+// bytes outside ASCII (UTF-8 as sent) are percent-encoded.
+std::wstring locationUrl(const std::wstring& text)
 {
-    DWORD bytes = 0;
-    if (WinHttpQueryOption(request, WINHTTP_OPTION_URL, nullptr, &bytes) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0)
-        return std::wstring();
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (!WinHttpQueryOption(request, WINHTTP_OPTION_URL, &text[0], &bytes))
-        return std::wstring();
-    return upToNul(text);
+    bool ascii = true;
+    for (wchar_t c : text)
+        ascii = ascii && c < 0x80;
+    if (ascii)
+        return text;
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    if (n <= 0)
+        return encodeUrl(text);
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+    return encodeUrlBytes(bytes);
 }
 
 void closeNow(Closing* c)
@@ -159,6 +164,12 @@ bool AsyncWinHttp::Impl::send(Attempt* a)
     // to the continuation on the same connection as the start of its answer.
     WinHttpAddRequestHeaders(a->request.get(), L"Connection: close\r\n", static_cast<DWORD>(-1),
                              WINHTTP_ADDREQ_FLAG_ADD);
+    // Every redirect is ours: Wine's own following builds wrong URLs from
+    // relative Locations, and its failures would not count as final.
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(a->request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(a->request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
     DWORD responseTimeout = kTimeoutMs;
     WinHttpSetOption(a->request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
                      sizeof responseTimeout);
@@ -219,11 +230,12 @@ bool AsyncWinHttp::Impl::issue(const Call& call, Completion& result)
             answer.hasRange = true;
             answer.range = asciiOnly(text);
         }
-        if (queryHeader(request, WINHTTP_QUERY_LOCATION, &result.location))
+        if (queryHeader(request, WINHTTP_QUERY_LOCATION, &text)) {
+            result.location = locationUrl(text);
             answer.hasLocation = !result.location.empty();
+        }
         if (queryHeader(request, WINHTTP_QUERY_RETRY_AFTER, &text))
             answer.retryAfterSeconds = parseRetryAfter(asciiOnly(text));
-        result.url = requestUrl(request);
         return true;
     }
     }
@@ -316,18 +328,6 @@ void CALLBACK AsyncWinHttp::Impl::statusCallback(HINTERNET, DWORD_PTR context, D
         c.event = Event::Failed;
         c.value = information ? static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError : 0;
         break;
-    case WINHTTP_CALLBACK_STATUS_REDIRECT: {
-        // Wine's request keeps its first URL as WINHTTP_OPTION_URL: the
-        // redirect's own says where the answer comes from.
-        Lock guard(d->lock);
-        ++d->redirects;
-        std::wstring to;
-        if (information && length &&
-            redirectTarget(a->ledTo.empty() ? a->url : a->ledTo,
-                           upToNul(std::wstring(static_cast<const wchar_t*>(information), length)), &to))
-            a->ledTo = to;
-        return;
-    }
     default:
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "installer/download/AsyncWinHttp.h"
 #include "installer/download/DownloadReports.h"
+#include "installer/download/PackageAnnouncement.h"
 #include "installer/download/PackageDownload.h"
 #include "installer/download/PackageVerification.h"
 #include "installer/process/RunEnd.h"
@@ -9,6 +10,7 @@
 #include "installer/wizard/FinishPage.h"
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/OptionPage.h"
+#include "installer/wizard/ProgressText.h"
 #include "installer/wizard/UpdaterImpl.h"
 #include "installer/wizard/WelcomePage.h"
 #include "platform/ShownText.h"
@@ -247,10 +249,18 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
         onNoPackage();
         return;
     }
-    const char* md5 = payload.md5 ? payload.md5 : "";
-    url = ansiToWide(payload.url);
-    expectedMD5 = ansiToWide(md5);
-    packageSize = leadingInteger(payload.size);
+    // An impossible size or MD5 is the server's error: checked before the
+    // download folder is made or anything is written.
+    PackageAnnouncement announced;
+    if (!readAnnouncement(payload.size, payload.md5, &announced)) {
+        onNoPackage();
+        return;
+    }
+    const char* md5 = announced.md5.c_str();
+    // The update answer is JSON: its texts are UTF-8.
+    url = utf8ToWide(payload.url);
+    expectedMD5 = utf8ToWide(md5);
+    packageSize = announced.size;
     manager.version = payload.newestVersion ? payload.newestVersion : "";
     downloadPath = downloadFilePath();
     manager.state = STATE_DOWNLOADING;
@@ -363,8 +373,8 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
     Impl& r = *impl_;
     switch (msg) {
     case WM_SETUP_PROGRESS:
-        r.progressDone = static_cast<int>(wParam);
-        r.progressTotal = static_cast<int>(lParam);
+        r.progressDone = setupProgressValue(static_cast<std::uint64_t>(wParam));
+        r.progressTotal = setupProgressValue(static_cast<std::uint64_t>(lParam));
         if (!r.progressTimer.isActive())
             r.progressTimer.start(kProgressCoalesceMs);
         if (HWND parent = InstallManager::instance().parentNotifyWindow())
@@ -372,8 +382,8 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         break;
     case WM_DOWNLOAD_PROGRESS:
         r.installPage->setProgressUnit(r.reports.bytesPerUnit.load());
-        r.progressDone = static_cast<int>(lParam);
-        r.progressTotal = static_cast<int>(wParam);
+        r.progressDone = static_cast<std::int64_t>(lParam);
+        r.progressTotal = static_cast<std::int64_t>(wParam);
         if (!r.progressTimer.isActive())
             r.progressTimer.start(kProgressCoalesceMs);
         break;
