@@ -68,13 +68,14 @@ bool AsyncWinHttp::startDownload(const wchar_t* url, const wchar_t* filePath, st
         d.url = encodeUrl(url ? url : L"");
         d.closed = false;
 
-        const bool prepared = d.file.prepare(d.filePath, d.sidecarPath, size, md5);
+        const FileOpening opened = d.file.prepare(d.filePath, d.sidecarPath, size, md5);
+        const bool prepared = opened == FileOpening::Ready;
         d.downloaded = d.file.size();
         d.runStart = d.downloaded;
         d.attempts = AttemptState(d.downloaded);
         UrlParts parts;
         if (!prepared)
-            d.end = DownloadEnd::CannotWrite;
+            d.end = opened == FileOpening::Busy ? DownloadEnd::Busy : DownloadEnd::CannotWrite;
         else if (size >= 0 && d.downloaded < static_cast<std::uint64_t>(size) &&
                  !d.file.roomFor(static_cast<std::uint64_t>(size) - d.downloaded))
             d.end = DownloadEnd::NoRoom;

@@ -33,6 +33,7 @@ enum class DownloadEnd {
     Network,     // the server or the line failed it, or its answer was not the package
     NoRoom,      // the drive has no room for what is missing, or filled up
     CannotWrite, // the file could not be created or written
+    Busy,        // another download has the file open; nothing was touched
 };
 
 using DownloadCallback = void (*)(void* context, AsyncWinHttp* download, int code,

@@ -86,14 +86,15 @@ void AsyncWinHttp::Impl::finish(Closing& closing)
     resumeAt = 0;
     if (tick)
         SetThreadpoolTimer(tick, nullptr, 0, 0);
-    // The file is closed before the end is reported: the owner may delete it.
-    file.close();
+    // The file is closed before the end is reported: the owner may use it.
     const bool complete = expected >= 0 && downloaded == static_cast<std::uint64_t>(expected);
     // Nothing worth keeping: an empty part is no part.
     if (discard || (!complete && downloaded == 0)) {
         file.remove();
         downloaded = 0;
         discard = false;
+    } else {
+        file.close();
     }
     if (complete)
         end = DownloadEnd::Complete;

@@ -276,6 +276,13 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
         const DownloadEnd why = download ? download->endReason() : DownloadEnd::Network;
+        if (why == DownloadEnd::Busy) {
+            // Another installer's download: its files are left as they are.
+            showMessageBox(window(), "另一个安装程序正在下载游戏，请等它完成后再试一次。", "提示",
+                           MB_OK | MB_ICONINFORMATION);
+            endRun(RunEnd::NoRoomToDownload);
+            return;
+        }
         if (why == DownloadEnd::NoRoom || why == DownloadEnd::CannotWrite) {
             // Named so that the player knows what to free or fix; nothing
             // was left on the drive.

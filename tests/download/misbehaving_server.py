@@ -35,7 +35,7 @@ Routes (the query string is ignored):
                    answers /to-cdn with 404, as another host would
   /loc/C/KIND      C (a 3xx) with a Location of that kind and the same query:
                    rel "sub/pkg", net "//127.0.0.2:CDN/pkg", utf8 the raw
-                   UTF-8 bytes of "/包/pkg"
+                   UTF-8 bytes of "/é/pkg"
   .../pkg          any path that ends in "pkg": the payload, honouring
                    "Range: bytes=K-" (206)
   /loop/C          C (a 3xx) to itself, for ever
@@ -165,7 +165,7 @@ def main():
                 self.end_headers()
             elif parts[0] == "loc" and len(parts) == 3 and not cdn:
                 to = {"rel": b"sub/pkg", "net": b"//127.0.0.2:%d/pkg" % cdn_port[0],
-                      "utf8": "/包/pkg".encode("utf-8")}[parts[2]]
+                      "utf8": "/é/pkg".encode("utf-8")}[parts[2]]
                 self.redirect(int(parts[1]), to + (b"?" + query.encode() if query else b""))
             elif parts[0] == "loop" and len(parts) == 2:
                 self.redirect(int(parts[1]), ("/loop/%s?%s" % (parts[1], query)).encode())
