@@ -28,3 +28,6 @@ std::string wideToUtf8(const wchar_t* text);
 // Windows shows the same Chinese. Paths are wide from the system and do
 // not come here.
 std::wstring shownText(const char* text);
+// Wide text as the program's own texts hold it (for text from elsewhere
+// that is shown among them, such as the update answer's version).
+std::string wideToShown(const wchar_t* text);

@@ -42,16 +42,18 @@ std::wstring encodeUrl(const std::wstring& url)
 {
     std::wstring out;
     for (std::size_t i = 0; i < url.size(); ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(url[i]) & 0xFFFF;
+        // UTF-16 here; a 32-bit wchar_t (the native tests) holds the code point.
+        std::uint32_t c = static_cast<std::uint32_t>(url[i]);
         if (plain(c)) {
             out += static_cast<wchar_t>(c);
             continue;
         }
         // A surrogate pair is one character; a lone half becomes U+FFFD.
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < url.size() && (url[i + 1] & 0xFC00) == 0xDC00) {
-            c = 0x10000 + ((c - 0xD800) << 10) + ((static_cast<std::uint32_t>(url[i + 1]) & 0xFFFF) - 0xDC00);
+        const std::uint32_t next = i + 1 < url.size() ? static_cast<std::uint32_t>(url[i + 1]) : 0;
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
             ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
+        } else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
             c = 0xFFFD;
         }
         escapeCodePoint(out, c);

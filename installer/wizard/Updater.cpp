@@ -261,7 +261,7 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
     url = utf8ToWide(payload.url);
     expectedMD5 = utf8ToWide(md5);
     packageSize = announced.size;
-    manager.version = payload.newestVersion ? payload.newestVersion : "";
+    manager.version = wideToShown(utf8ToWide(payload.newestVersion).c_str());
     downloadPath = downloadFilePath();
     manager.state = STATE_DOWNLOADING;
     reports.window = window();

@@ -46,7 +46,7 @@ Routes (the query string is ignored):
   /chunked-reset/N 200 chunked: N bytes of a login page, then a reset
 The server listens on 127.0.0.1 and, as the CDN host, on 127.0.0.2; the
 port file gets both ports. Each request is logged as "<path> <range or ->
-@<address>" before the answer starts.
+@<address> <time>" before the answer starts.
 """
 import argparse
 import fcntl

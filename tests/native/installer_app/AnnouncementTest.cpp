@@ -80,6 +80,7 @@ TEST(UrlText, CharactersOutsideAsciiArePercentEncodedAsUtf8)
         {L"http://h/\u00e9", L"http://h/%C3%A9"},
         {L"http://h/a b", L"http://h/a%20b"},
         {L"http://h/\U0001F600", L"http://h/%F0%9F%98%80"},
+        {std::wstring(L"http://h/") + wchar_t(0xD83D) + wchar_t(0xDE00), L"http://h/%F0%9F%98%80"}, // UTF-16 pair
         {std::wstring(L"http://h/") + wchar_t(0xD800) + L"x", L"http://h/%EF%BF%BDx"},
     };
     for (const auto& c : cases)
