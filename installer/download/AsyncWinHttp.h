@@ -4,9 +4,11 @@
 // same package. Within one run, an answer that ends short of the package,
 // breaks off, stalls or finds the server busy is continued with a range from
 // the file's end (after a pause once an attempt has failed or brought
-// nothing), on a new connection to where the last answer came from. The file
-// is only appended to. WinHTTP's threads write the file and report to the
-// owner; no lock of ours is held across a WinHTTP call.
+// nothing), on a new connection to where the last answer came from; every
+// redirect is followed here, not by WinHTTP. The file is only appended to,
+// and only one download at a time has it open. WinHTTP's threads write the
+// file and report to the owner; no lock of ours is held across a WinHTTP
+// call.
 #pragma once
 
 #include <cstdint>
