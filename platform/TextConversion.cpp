@@ -44,3 +44,4 @@ std::wstring utf8ToWide(const char* text) { return toWide(CP_UTF8, text); }
 std::string wideToUtf8(const wchar_t* text) { return toNarrow(CP_UTF8, text); }
 std::wstring shownText(const char* text) { return toWide(kShownTextCodePage, text); }
 std::wstring gbkToWide(const char* text) { return toWide(kShownTextCodePage, text); }
+std::string wideToShown(const wchar_t* text) { return toNarrow(kShownTextCodePage, text); }

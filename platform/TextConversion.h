@@ -31,3 +31,6 @@ std::wstring shownText(const char* text);
 // The configuration's texts as code page 936 on every system, where nothing
 // has set the thread's code page (the packer's picture paths).
 std::wstring gbkToWide(const char* text);
+// Wide text as the program's own texts hold it (for text from elsewhere
+// that is shown among them, such as the update answer's version).
+std::string wideToShown(const wchar_t* text);

@@ -4,9 +4,11 @@
 // same package. Within one run, an answer that ends short of the package,
 // breaks off, stalls or finds the server busy is continued with a range from
 // the file's end (after a pause once an attempt has failed or brought
-// nothing), on a new connection to where the last answer came from. The file
-// is only appended to. WinHTTP's threads write the file and report to the
-// owner; no lock of ours is held across a WinHTTP call.
+// nothing), on a new connection to where the last answer came from; every
+// redirect is followed here, not by WinHTTP. The file is only appended to,
+// and only one download at a time has it open. WinHTTP's threads write the
+// file and report to the owner; no lock of ours is held across a WinHTTP
+// call.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ enum class DownloadEnd {
     Network,     // the server or the line failed it, or its answer was not the package
     NoRoom,      // the drive has no room for what is missing, or filled up
     CannotWrite, // the file could not be created or written
+    Busy,        // another download has the file open; nothing was touched
 };
 
 using DownloadCallback = void (*)(void* context, AsyncWinHttp* download, int code,

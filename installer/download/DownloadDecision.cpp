@@ -2,6 +2,8 @@
 
 #include "installer/download/ContentRange.h"
 
+#include <cstdint>
+
 namespace {
 
 const int kOk = 200;
@@ -82,6 +84,28 @@ AnswerPlan planAnswer(const HttpAnswer& answer, std::uint64_t onDisk, std::int64
         return plan;
     }
     return use(AnswerUse::NotPackage);
+}
+
+bool parseContentLength(const std::string& text, std::uint64_t* value)
+{
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (at == text.size() || text[at] < '0' || text[at] > '9')
+        return false;
+    std::uint64_t v = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (v > (static_cast<std::uint64_t>(INT64_MAX) - digit) / 10)
+            return false;
+        v = v * 10 + digit;
+    }
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (at != text.size())
+        return false;
+    *value = v;
+    return true;
 }
 
 int parseRetryAfter(const std::string& text)

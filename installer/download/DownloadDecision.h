@@ -39,6 +39,10 @@ const unsigned kMaxRetryAfterMs = 30000;
 // skipped, so no answer overwrites what the file holds.
 AnswerPlan planAnswer(const HttpAnswer& answer, std::uint64_t onDisk, std::int64_t size);
 
+// A Content-Length value: decimal digits only (blanks around them), within
+// 63 bits; false for anything else, which counts as no length.
+bool parseContentLength(const std::string& text, std::uint64_t* value);
+
 // Retry-After as delta seconds; -1 for anything else (an HTTP date among them).
 int parseRetryAfter(const std::string& text);
 

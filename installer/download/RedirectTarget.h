@@ -1,5 +1,5 @@
-// Where a redirect leads, for the redirects that WinHTTP does not follow
-// itself (308 under Wine); free of Windows.
+// Where a redirect leads (the download follows every redirect itself);
+// free of Windows.
 #pragma once
 
 #include <string>

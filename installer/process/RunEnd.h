@@ -17,7 +17,8 @@ enum class RunEnd {
     SetupFailed,     // the setup program ended with a code other than 0
     UpdateFailed,    // no package, a "main.lua" that cannot run, a failed download
     PackageDamaged,  // the downloaded package failed its MD5 check
-    NoRoomToDownload, // the download's drive has no room, or its folder cannot be written
+    NoRoomToDownload, // the download's drive has no room, its folder cannot be written, or
+                      // another installer is downloading into it
 };
 
 struct RunEndRule {

@@ -71,7 +71,9 @@ void InstallPage::Impl::initUI()
     fade = CarouselFade();
     progressBar = new ProgressBar(h - 49);
     page->impl().addChild(progressBar, static_cast<int>(page->children().size()));
-    const char* first = "正在为您下载游戏 ";
+    // The embedded road downloads nothing: it installs from the first frame.
+    const char* first =
+        InstallManager::instance().getConfig().installerInRes ? "正在为您安装游戏 " : "正在为您下载游戏 ";
     statusLine = line(first, 0, h - 76, w, 0xFFFFFF);
     statusShadow = line(first, 1, h - 75, w, 0);
     detailLine = line("", 0, h - 30, w, 0xFFFFFF);
@@ -122,10 +124,11 @@ void InstallPage::setProgressUnit(int bytesPerUnit)
     impl_->bytesPerUnit = bytesPerUnit > 0 ? bytesPerUnit : 1;
 }
 
-void InstallPage::updateProgress(int total, int done)
+void InstallPage::updateProgress(std::int64_t total, std::int64_t done)
 {
     Impl& r = *impl_;
-    r.progressBar->setProgress(total, done);
+    const BarValues bar = barValues(total, done);
+    r.progressBar->setProgress(bar.total, bar.done);
     const std::string percent = std::to_string(progressPercent(total, done)) + "% ";
     InstallManager& manager = InstallManager::instance();
     switch (manager.state) {

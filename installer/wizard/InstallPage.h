@@ -27,7 +27,7 @@ public:
     // Stops both carousel timers (the install is complete).
     void stopCarousel();
     // The bar, and the texts for the InstallManager's install state.
-    void updateProgress(int total, int done);
+    void updateProgress(std::int64_t total, std::int64_t done);
     // Bytes per unit of the values that updateProgress gets, for the size
     // and speed texts: 1 (the default) for bytes, 1000 for a download
     // reported in thousands of bytes (a package above 1,000,000,000 bytes).

@@ -1,5 +1,6 @@
 #include "installer/wizard/ProgressText.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -67,4 +68,24 @@ double DownloadSpeed::update(int64_t done, uint32_t now)
         }
     }
     return speed_;
+}
+
+int64_t setupProgressValue(uint64_t raw)
+{
+    if ((raw >> 32) == 0xFFFFFFFFu)
+        return static_cast<int64_t>(raw & 0xFFFFFFFFu);
+    return raw > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(raw);
+}
+
+BarValues barValues(int64_t total, int64_t done)
+{
+    if (total < 0)
+        total = 0;
+    if (done < 0)
+        done = 0;
+    while (total > INT32_MAX || done > INT32_MAX) {
+        total /= 2;
+        done /= 2;
+    }
+    return {static_cast<int>(total), static_cast<int>(done)};
 }

@@ -19,6 +19,20 @@ std::string packageSizeText(int64_t bytes);
 // anything that is not a positive finite speed.
 int64_t kilobytesPerSecond(double bytesPerSecond);
 
+// A value of the setup program's progress message. WPARAM and LPARAM are 64
+// bits here; a 32-bit setup's LPARAM arrives sign-extended, so a value whose
+// upper half is all ones is its unsigned 32-bit value. Values beyond 63 bits
+// are held there.
+int64_t setupProgressValue(uint64_t raw);
+
+// The progress bar's pair in int: both scaled down alike when total needs
+// more than 31 bits; negatives count as 0.
+struct BarValues {
+    int total;
+    int done;
+};
+BarValues barValues(int64_t total, int64_t done);
+
 struct SpeedSample {
     int64_t done;  // bytes done
     uint32_t tick; // milliseconds, wraps every 49.7 days

@@ -2,6 +2,7 @@
 
 #include "installer/download/AsyncWinHttp.h"
 #include "installer/download/DownloadReports.h"
+#include "installer/download/PackageAnnouncement.h"
 #include "installer/download/PackageDownload.h"
 #include "installer/download/PackageVerification.h"
 #include "installer/process/RunEnd.h"
@@ -10,6 +11,7 @@
 #include "installer/wizard/FinishPage.h"
 #include "installer/wizard/InstallPage.h"
 #include "installer/wizard/OptionPage.h"
+#include "installer/wizard/ProgressText.h"
 #include "installer/wizard/UpdaterImpl.h"
 #include "installer/wizard/WelcomePage.h"
 #include "platform/ShownText.h"
@@ -274,11 +276,19 @@ void Updater::Impl::onNotify(const NotifyPayload& payload)
         onNoPackage();
         return;
     }
-    const char* md5 = payload.md5 ? payload.md5 : "";
-    url = ansiToWide(payload.url);
-    expectedMD5 = ansiToWide(md5);
-    packageSize = leadingInteger(payload.size);
-    manager.version = payload.newestVersion ? payload.newestVersion : "";
+    // An impossible size or MD5 is the server's error: checked before the
+    // download folder is made or anything is written.
+    PackageAnnouncement announced;
+    if (!readAnnouncement(payload.size, payload.md5, &announced)) {
+        onNoPackage();
+        return;
+    }
+    const char* md5 = announced.md5.c_str();
+    // The update answer is JSON: its texts are UTF-8.
+    url = utf8ToWide(payload.url);
+    expectedMD5 = utf8ToWide(md5);
+    packageSize = announced.size;
+    manager.version = wideToShown(utf8ToWide(payload.newestVersion).c_str());
     // Checked and held before anything is written into it.
     downloadPath = manager.prepareDownloadFolder(downloadFolderName(manager.getDefaultInstallPath())) + L"\\setup.exe";
     manager.state = STATE_DOWNLOADING;
@@ -294,6 +304,13 @@ void Updater::Impl::onDownloadFinished(std::int64_t downloaded, std::int64_t tot
     InstallManager& manager = InstallManager::instance();
     if (!downloadComplete(downloaded, total)) {
         const DownloadEnd why = download ? download->endReason() : DownloadEnd::Network;
+        if (why == DownloadEnd::Busy) {
+            // Another installer's download: its files are left as they are.
+            showMessageBox(window(), "另一个安装程序正在下载游戏，请等它完成后再试一次。", "提示",
+                           MB_OK | MB_ICONINFORMATION);
+            endRun(RunEnd::NoRoomToDownload);
+            return;
+        }
         if (why == DownloadEnd::NoRoom || why == DownloadEnd::CannotWrite) {
             // Named so that the player knows what to free or fix; nothing
             // was left on the drive.
@@ -404,8 +421,8 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
     Impl& r = *impl_;
     switch (msg) {
     case WM_SETUP_PROGRESS:
-        r.progressDone = static_cast<int>(wParam);
-        r.progressTotal = static_cast<int>(lParam);
+        r.progressDone = setupProgressValue(static_cast<std::uint64_t>(wParam));
+        r.progressTotal = setupProgressValue(static_cast<std::uint64_t>(lParam));
         if (!r.progressTimer.isActive())
             r.progressTimer.start(kProgressCoalesceMs);
         if (HWND parent = InstallManager::instance().parentNotifyWindow())
@@ -413,8 +430,8 @@ LRESULT Updater::onWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool*)
         break;
     case WM_DOWNLOAD_PROGRESS:
         r.installPage->setProgressUnit(r.reports.bytesPerUnit.load());
-        r.progressDone = static_cast<int>(lParam);
-        r.progressTotal = static_cast<int>(wParam);
+        r.progressDone = static_cast<std::int64_t>(lParam);
+        r.progressTotal = static_cast<std::int64_t>(wParam);
         if (!r.progressTimer.isActive())
             r.progressTimer.start(kProgressCoalesceMs);
         break;

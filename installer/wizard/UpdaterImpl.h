@@ -66,8 +66,9 @@ public:
     Panel* logoPanel = nullptr;
     Timer extractTimer{"extractTimer"};
     InstallMode installMode = MODE_ONE_KEY;
-    int progressDone = 0;
-    int progressTotal = 0;
+    // The setup program's values at their full width (any unit).
+    std::int64_t progressDone = 0;
+    std::int64_t progressTotal = 0;
     Timer progressTimer{"progressTimer"};
     std::wstring url;
     std::wstring expectedMD5;

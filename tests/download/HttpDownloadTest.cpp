@@ -312,23 +312,89 @@ TEST_F(HttpDownload, FileAlreadyCompleteMakesNoRequest)
     EXPECT_TRUE(nginxLog().empty());
 }
 
-// A partial file of another package that is in use cannot be deleted: the
-// download ends without touching it, and no sidecar claims it for this
-// package, so the next run does not resume it.
-TEST_F(HttpDownload, UndeletablePartialFileOfOtherPackageGetsNoSidecar)
+// One download per folder: the partial file's handle shares nothing. A
+// second download into the same file, or one into a file that another
+// program holds, ends at once and changes nothing it did not create; the
+// first goes on and keeps what it wrote.
+TEST_F(HttpDownload, OneDownloadPerFolder)
 {
+    startWithPart(1000);
+    Reports first;
+    auto* running = new AsyncWinHttp;
+    ASSERT_TRUE(running->init(&Reports::callback, &first));
+    ASSERT_TRUE(running->startDownload(odd("steady/3000000/65536/1").c_str(), file_.c_str(), 3000000, "pkgmd5"));
+    ASSERT_TRUE(pumpUntil([&] { return first.progressCount() > 0; }, 30000));
+
+    Reports second;
+    {
+        AsyncWinHttp dl;
+        ASSERT_TRUE(dl.init(&Reports::callback, &second));
+        EXPECT_FALSE(dl.startDownload(nginx("package.bin").c_str(), file_.c_str(), 2999999, "other"));
+        expectEnd(second, 0, 2999999);
+        EXPECT_EQ(dl.endReason(), DownloadEnd::Busy);
+    }
+    EXPECT_TRUE(nginxLog().empty());
+    EXPECT_EQ(first.closedCount(), 0);
+    delete running;
+    {
+        std::lock_guard<std::mutex> lock(first.m);
+        EXPECT_GT(first.done, 1000);
+        EXPECT_EQ(fileSize(file_), first.done);
+        EXPECT_TRUE(readFile(file_) == payload_.substr(0, static_cast<size_t>(first.done)));
+    }
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar());
+
+    // Held by another program: neither the part nor its sidecar changes.
     writeFile(file_, std::string(1000, 'x'));
     writeFile(file_ + L".info", sidecar(2999999));
-    HANDLE holder = CreateFileW(file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE holder = CreateFileW(file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    Reports r;
-    EXPECT_FALSE(download(r, nginx("package.bin"), 3000000, "pkgmd5"));
+    Reports held;
+    EXPECT_FALSE(download(held, nginx("package.bin"), 3000000, "pkgmd5"));
     CloseHandle(holder);
-    expectEnd(r, 0, 3000000);
+    expectEnd(held, 0, 3000000);
     EXPECT_EQ(readFile(file_), std::string(1000, 'x'));
-    EXPECT_EQ(fileSize(file_ + L".info"), -1) << readFile(file_ + L".info");
+    EXPECT_EQ(readFile(file_ + L".info"), sidecar(2999999));
     EXPECT_TRUE(nginxLog().empty());
+}
+
+// http.sh makes each case's folder with a link in it to a file outside
+// (a Unix symbolic link, or a hard link). A partial file that is a link
+// ends the download untouched; a sidecar that is one is never written
+// through, and the package still comes. Nothing outside changes.
+TEST_F(HttpDownload, LinkedNamesAreNeverFollowed)
+{
+    const struct {
+        const char* name;
+        bool partial; // the link is the partial file, else the sidecar
+    } cases[] = {
+        {"sym-partial", true},
+        {"hard-partial", true},
+        {"sym-sidecar", false},
+        {"hard-sidecar", false},
+    };
+    const std::wstring outside = wenv("ONDREL_DL_OUTSIDE");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring target = outside + L"\\" + ansiToWide(c.name);
+        const std::string before = readFile(target);
+        ASSERT_FALSE(before.empty());
+        const std::wstring file = wenv("ONDREL_DL_LINKS") + L"\\" + ansiToWide(c.name) + L"\\setup.exe";
+        Reports r;
+        AsyncWinHttp dl;
+        ASSERT_TRUE(dl.init(&Reports::callback, &r));
+        dl.startDownload(nginx("package.bin").c_str(), file.c_str(), 3000000, "pkgmd5");
+        ASSERT_TRUE(pumpUntil([&] { return r.closedCount() > 0; }, 60000));
+        if (c.partial) {
+            expectEnd(r, 0, 3000000);
+            EXPECT_EQ(dl.endReason(), DownloadEnd::CannotWrite);
+        } else {
+            expectEnd(r, 3000000, 3000000);
+            EXPECT_TRUE(readFile(file) == payload_);
+        }
+        EXPECT_EQ(readFile(target), before);
+    }
 }
 
 // The server hangs up after each 700000 bytes of what was asked: every early
@@ -753,6 +819,144 @@ TEST_F(HttpDownload, DiskFullEndsDownloadLeavingNothing)
         expectEnd(r, static_cast<long long>(partial), 3000000);
         EXPECT_TRUE(dl.endReason() == DownloadEnd::NoRoom || dl.endReason() == DownloadEnd::CannotWrite);
         EXPECT_EQ(fileSize(file_), partial ? static_cast<long long>(partial) : -1);
+        EXPECT_EQ(readFile(file_ + L".info"), partial ? sidecar() : "");
+    }
+}
+
+// A line that turns slow after a fast start, and one that is slow from the
+// start (512 bytes every 4.5 s, so that no read of a fixed size would fill
+// within the watchdog's 30 s): each read takes what has come, and both
+// finish in one request.
+TEST_F(HttpDownload, SlowLinesFinishInOneRun)
+{
+    struct Row {
+        std::string path;
+        long long size;
+        Reports r;
+        std::wstring file;
+        AsyncWinHttp dl;
+    };
+    Row rows[2];
+    rows[0].path = "fast-slow/2700000/8192/1";
+    rows[0].size = 3000000;
+    rows[1].path = "steady/4096/512/4.5";
+    rows[1].size = 4096;
+    for (Row& row : rows) {
+        row.file = dir_ + L"\\" + ansiToWide(row.path.substr(0, row.path.find('/')).c_str()) + L".exe";
+        DeleteFileW(row.file.c_str());
+        DeleteFileW((row.file + L".info").c_str());
+        ASSERT_TRUE(row.dl.init(&Reports::callback, &row.r));
+        ASSERT_TRUE(row.dl.startDownload(odd(row.path).c_str(), row.file.c_str(), row.size, "pkgmd5"));
+    }
+    EXPECT_TRUE(pumpUntil([&] { return rows[0].r.closedCount() > 0 && rows[1].r.closedCount() > 0; }, 120000));
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        expectEnd(row.r, row.size, row.size);
+        EXPECT_TRUE(readFile(row.file) == payload_.substr(0, static_cast<size_t>(row.size)));
+        const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "/" + row.path + "?t=" + tag_);
+        EXPECT_EQ(lines.size(), 1u);
+    }
+}
+
+// Every redirect is the download's own: relative, scheme-relative and UTF-8
+// Locations resolve against where the answer came from, and a URL's
+// characters outside ASCII go out percent-encoded as UTF-8.
+TEST_F(HttpDownload, RedirectsAndUrlsReachThePackage)
+{
+    const std::wstring cdn = L"@127.0.0.2";
+    const struct {
+        const char* what;
+        std::wstring url;
+        std::vector<std::string> asked; // the paths asked for, in order
+        bool toCdn;                     // the last one on the CDN host
+    } cases[] = {
+        {"relative 302", odd("loc/302/rel"), {"/loc/302/rel?", "/loc/302/sub/pkg?"}, false},
+        {"relative 301", odd("loc/301/rel"), {"/loc/301/rel?", "/loc/301/sub/pkg?"}, false},
+        {"scheme-relative 302", odd("loc/302/net"), {"/loc/302/net?", "/pkg?"}, true},
+        {"scheme-relative 307", odd("loc/307/net"), {"/loc/307/net?", "/pkg?"}, true},
+        // Raw UTF-8 whose bytes are also text of code page 936, in which Wine
+        // hands header bytes over ("包" is not: Wine loses one of its bytes).
+        {"UTF-8 Location of a 303", odd("loc/303/utf8"), {"/loc/303/utf8?", "/%C3%A9/pkg?"}, false},
+        {"Chinese path", L"http://127.0.0.1:" + wenv("ONDREL_ODD_PORT") + L"/\u5305/pkg?t=" + ansiToWide(tag_.c_str()),
+         {"/%E5%8C%85/pkg?"}, false},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(file_.c_str());
+        DeleteFileW((file_ + L".info").c_str());
+        Reports r;
+        EXPECT_TRUE(download(r, c.url, 3000000, "pkgmd5"));
+        expectEnd(r, 3000000, 3000000);
+        EXPECT_TRUE(readFile(file_) == payload_);
+        n += c.asked.size();
+        const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, n);
+        ASSERT_EQ(lines.size(), n);
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            const std::string& line = lines[n - c.asked.size() + i];
+            EXPECT_EQ(line.find(c.asked[i] + "t="), 0u) << line;
+        }
+        EXPECT_EQ(lines.back().find(" @127.0.0.2") != std::string::npos, c.toCdn) << lines.back();
+    }
+}
+
+// A redirect to itself: ten are followed, the eleventh answer ends the
+// download at once, and nothing asks again.
+TEST_F(HttpDownload, RedirectLoopEndsTheRunAtOnce)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, odd("loop/302"), 3000000, "pkgmd5"));
+    expectEnd(r, 0, 3000000);
+    EXPECT_EQ(logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 11).size(), 11u);
+    pumpFor(3000);
+    EXPECT_EQ(logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_).size(), 11u);
+    EXPECT_EQ(fileSize(file_), -1);
+}
+
+// The same MD5 announced in upper case names the same package: the sound
+// part is resumed, and the sidecar keeps the digest in lower case.
+TEST_F(HttpDownload, UpperCaseMD5ResumesTheSamePart)
+{
+    const char* lower = "0123456789abcdef0123456789abcdef";
+    writeFile(file_, payload_.substr(0, 1000));
+    writeFile(file_ + L".info", std::string("3000000") + lower);
+    Reports r;
+    EXPECT_TRUE(download(r, nginx("package.bin"), 3000000, "0123456789ABCDEF0123456789ABCDEF"));
+    expectEnd(r, 3000000, 3000000);
+    EXPECT_TRUE(readFile(file_) == payload_);
+    EXPECT_EQ(readFile(file_ + L".info"), std::string("3000000") + lower);
+    expectOneNginxRequest(" 206 bytes=1000-");
+}
+
+// Each transfer is dropped after 700000 bytes, short of its Content-Length:
+// a break, continued after the pause of about a second each time, not at
+// once (the log's times are the server's).
+TEST_F(HttpDownload, BodyShortOfItsLengthPausesBeforeTheRest)
+{
+    Reports r;
+    EXPECT_TRUE(download(r, odd("cut/700000"), 3000000, "pkgmd5"));
+    expectEnd(r, 3000000, 3000000);
+    const auto lines = logLines(wenv("ONDREL_ODD_LOG"), "t=" + tag_, 5);
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const double before = std::atof(lines[i - 1].c_str() + lines[i - 1].rfind(' ') + 1);
+        const double at = std::atof(lines[i].c_str() + lines[i].rfind(' ') + 1);
+        EXPECT_GE(at - before, 0.9) << lines[i - 1] << " / " << lines[i];
+    }
+}
+
+// A chunked page (no length) that breaks off with a reset leaves nothing of
+// itself: fresh, no file stays; after a part, the part stays as it was.
+TEST_F(HttpDownload, BodyWithoutLengthThatBreaksOffLeavesNothing)
+{
+    for (size_t partial : {size_t{0}, size_t{1000}}) {
+        SCOPED_TRACE(partial);
+        startWithPart(partial);
+        Reports r;
+        EXPECT_TRUE(download(r, odd("chunked-reset/24576"), 3000000, "pkgmd5"));
+        expectEnd(r, static_cast<long long>(partial), 3000000);
+        EXPECT_EQ(fileSize(file_), partial ? static_cast<long long>(partial) : -1);
+        EXPECT_TRUE(readFile(file_) == payload_.substr(0, partial));
         EXPECT_EQ(readFile(file_ + L".info"), partial ? sidecar() : "");
     }
 }

@@ -20,12 +20,29 @@ head -c 65536 "$work/www/package.bin" >"$work/www/big.tail"
 truncate -s 4G "$work/www/big.bin"
 cat "$work/www/big.tail" >>"$work/www/big.bin"
 
+# Names in the download folder that are links to files outside it: a Unix
+# symbolic link and a hard link, as the partial file (with a sidecar that
+# names the package) and as the sidecar.
+links=$work/files/links outside=$work/outside
+mkdir -p "$outside"
+for kind in sym hard; do
+  mkdir -p "$links/$kind-partial" "$links/$kind-sidecar"
+  head -c 1000 "$work/www/package.bin" >"$outside/$kind-partial"
+  printf 3000000pkgmd5 >"$links/$kind-partial/setup.exe.info"
+  printf 3000000pkgmd5 >"$outside/$kind-sidecar"
+done
+ln -s "$outside/sym-partial" "$links/sym-partial/setup.exe"
+ln "$outside/hard-partial" "$links/hard-partial/setup.exe"
+ln -s "$outside/sym-sidecar" "$links/sym-sidecar/setup.exe.info"
+ln "$outside/hard-sidecar" "$links/hard-sidecar/setup.exe.info"
+
 start_nginx "$work/nginx" "$work/www"
 start_odd_server "$work/odd" "$work/www/package.bin"
 
 export ONDREL_NGINX_PORT=$NGINX_PORT ONDREL_NGINX_TLS_PORT=$NGINX_TLS_PORT ONDREL_ODD_PORT=$ODD_PORT
 export ONDREL_NGINX_LOG=$(winpath "$NGINX_LOG") ONDREL_ODD_LOG=$(winpath "$ODD_LOG")
 export ONDREL_DL_FIXTURES=$(winpath "$work/www") ONDREL_DL_WORK=$(winpath "$work/files")
+export ONDREL_DL_LINKS=$(winpath "$links") ONDREL_DL_OUTSIDE=$(winpath "$outside")
 run="$ONDREL_BINARY_DIR/wine-run"
 
 status=0

@@ -33,9 +33,20 @@ Routes (the query string is ignored):
   /to-cdn/C/ROUTE  C (a 3xx) to http://127.0.0.2:CDN/ROUTE with the same
                    query: the CDN host, which serves the routes above, but
                    answers /to-cdn with 404, as another host would
+  /loc/C/KIND      C (a 3xx) with a Location of that kind and the same query:
+                   rel "sub/pkg", net "//127.0.0.2:CDN/pkg", utf8 the raw
+                   UTF-8 bytes of "/é/pkg"
+  .../pkg          any path that ends in "pkg": the payload, honouring
+                   "Range: bytes=K-" (206)
+  /loop/C          C (a 3xx) to itself, for ever
+  /steady/N/P/S    200 with Content-Length N: the payload's first N bytes,
+                   P bytes every S seconds (the first after S seconds)
+  /fast-slow/F/P/S 200 with the payload's length: F bytes at once, then P
+                   bytes every S seconds
+  /chunked-reset/N 200 chunked: N bytes of a login page, then a reset
 The server listens on 127.0.0.1 and, as the CDN host, on 127.0.0.2; the
 port file gets both ports. Each request is logged as "<path> <range or ->
-@<address>" before the answer starts.
+@<address> <time>" before the answer starts.
 """
 import argparse
 import fcntl
@@ -101,6 +112,15 @@ def main():
             self.send_header("Connection", "close")
             self.end_headers()
 
+        def redirect(self, status, location):
+            self.send_response(status)
+            # The Location's bytes as they are, UTF-8 included (latin-1 is
+            # how the handler writes a text back to its bytes).
+            self.send_header("Location", location.decode("latin-1"))
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+
         def reset(self):
             # Once the peer has every byte sent (bounded wait), so that what it
             # gets does not depend on timing. Linger 0: the close sends RST
@@ -117,7 +137,8 @@ def main():
         def do_GET(self):
             path, _, query = self.path.partition("?")
             with log_lock, open(args.log, "a") as f:
-                f.write("%s %s @%s\n" % (self.path, self.headers.get("Range", "-"), self.server.server_address[0]))
+                f.write("%s %s @%s %.3f\n" % (self.path, self.headers.get("Range", "-"), self.server.server_address[0],
+                                              time.time()))
             self.close_connection = True
             if self.serve(path.strip("/").split("/"), query) == "done":
                 return
@@ -142,6 +163,48 @@ def main():
                 self.send_header("Content-Length", "0")
                 self.send_header("Connection", "close")
                 self.end_headers()
+            elif parts[0] == "loc" and len(parts) == 3 and not cdn:
+                to = {"rel": b"sub/pkg", "net": b"//127.0.0.2:%d/pkg" % cdn_port[0],
+                      "utf8": "/é/pkg".encode("utf-8")}[parts[2]]
+                self.redirect(int(parts[1]), to + (b"?" + query.encode() if query else b""))
+            elif parts[0] == "loop" and len(parts) == 2:
+                self.redirect(int(parts[1]), ("/loop/%s?%s" % (parts[1], query)).encode())
+            elif parts[-1] == "pkg":
+                start = self.asked() or 0
+                if start:
+                    self.partial(start, len(payload) - 1)
+                else:
+                    self.head(200, len(payload))
+                self.send(payload[start:])
+            elif parts[0] == "steady" and len(parts) == 4:
+                n, piece, seconds = int(parts[1]), int(parts[2]), float(parts[3])
+                self.head(200, n)
+                for at in range(0, n, piece):
+                    time.sleep(seconds)
+                    if not self.send(payload[at : min(at + piece, n)]):
+                        return
+            elif parts[0] == "fast-slow" and len(parts) == 4:
+                fast, piece, seconds = int(parts[1]), int(parts[2]), float(parts[3])
+                self.head(200, len(payload))
+                if not self.send(payload[:fast]):
+                    return
+                for at in range(fast, len(payload), piece):
+                    time.sleep(seconds)
+                    if not self.send(payload[at : at + piece]):
+                        return
+            elif parts[0] == "chunked-reset" and len(parts) == 2:
+                page = (b"<html><body>Log in to go on." + b" " * int(parts[1]))[: int(parts[1])]
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                for at in range(0, len(page), 4096):
+                    piece = page[at : at + 4096]
+                    if not self.send(b"%x\r\n" % len(piece) + piece + b"\r\n"):
+                        return
+                self.reset()
+                return "done"
             elif parts[0] == "busy" and len(parts) >= 4:
                 with log_lock:
                     seen[self.path] = seen.get(self.path, 0) + 1

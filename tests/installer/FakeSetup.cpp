@@ -8,6 +8,8 @@
 // (at most 30 s) until the named event "-fake_hold" is set and until
 // "-fake_until" FILE exists, so that a held setup is seen half done, posts
 // (100, 100) and exits with the code given by "-fake_exit" (default 0).
+// "-fake_progress_scale" N multiplies both progress values by N (a setup
+// that reports bytes of a game of some GB posts values above 2^32).
 // First of all it opens its own program file, as self-extracting setup
 // programs do to find their payload, in the way "-fake_open" names:
 // "read" (GENERIC_READ, FILE_SHARE_READ; the default), "readwrite"
@@ -76,6 +78,7 @@ int main()
         return 90;
     std::wstring installPath, notifyTitle, record, hold, where, until, copy, open = L"read";
     int exitCode = 0;
+    unsigned long long scale = 1;
     bool makeData = true;
     std::string lines;
     for (int i = 1; i < argc; ++i) {
@@ -90,6 +93,8 @@ int main()
             record = next;
         else if (a == L"-fake_exit")
             exitCode = _wtoi(next.c_str());
+        else if (a == L"-fake_progress_scale")
+            scale = _wcstoui64(next.c_str(), nullptr, 10);
         else if (a == L"-fake_no_data")
             makeData = false;
         else if (a == L"-fake_hold")
@@ -127,7 +132,7 @@ int main()
     }
     HWND notify = notifyTitle.empty() ? nullptr : FindWindowW(nullptr, notifyTitle.c_str());
     if (notify)
-        PostMessageW(notify, 6365, 50, 100);
+        PostMessageW(notify, 6365, static_cast<WPARAM>(50 * scale), static_cast<LPARAM>(100 * scale));
     if (!where.empty()) {
         wchar_t self[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -156,6 +161,6 @@ int main()
         }
     }
     if (notify)
-        PostMessageW(notify, 6365, 100, 100);
+        PostMessageW(notify, 6365, static_cast<WPARAM>(100 * scale), static_cast<LPARAM>(100 * scale));
     return exitCode;
 }

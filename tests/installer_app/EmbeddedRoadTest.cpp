@@ -1,6 +1,7 @@
 // The real main window (Updater) in this process with fake_setup embedded:
 // while the extracted setup program runs and reports its progress, the
-// install page speaks of the install with its percentage, not of a download.
+// install page speaks of the install with its percentage, not of a download,
+// from its first frame on, and reads the setup's values at their full width.
 #include "support/MessagePump.h"
 
 #include "installer/setup/InstallManager.h"
@@ -32,13 +33,15 @@ TEST(EmbeddedRoad, InstallPageShowsTheSetupsProgressAsTheInstall)
     auto* window = new Updater("Vormel");
     Updater::Impl& flow = window->flow();
     const InstallPage* page = flow.installPage;
-    EXPECT_EQ(page->statusLine()->text(), "正在为您下载游戏 ");
+    EXPECT_EQ(page->statusLine()->text(), "正在为您安装游戏 ");
 
-    // The setup reports 50 and 100 of 100 and ends with the code of a
+    // The setup reports 50 and 100 of 100, each times 2^32 (cut to 32 bits
+    // they would be 0 of 0), and ends with the code of a
     // process still running, so that the installer goes on waiting: no
     // completion, no registry value, nothing left running.
     manager.setCommandLinePath(systemToWide(folder.c_str()));
-    manager.setExtraSetupParams("-fake_no_data 1 -fake_record \"" + record + "\" -fake_exit 259 ");
+    manager.setExtraSetupParams("-fake_no_data 1 -fake_record \"" + record +
+                               "\" -fake_exit 259 -fake_progress_scale 4294967296 ");
     flow.actionPerformed("btnOneKeyInstall");
 
     const std::string want = "正在为您安装游戏  100% ";

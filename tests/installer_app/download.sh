@@ -8,7 +8,9 @@
 # a failed download and an empty answer show their messages and restart the
 # installer without arguments (exit 1), and a server whose file has another
 # size than announced leaves no partial file behind. A silent installer with
-# nothing embedded takes the same road without a window; a server that
+# nothing embedded takes the same road without a window; an announcement
+# with an impossible size or MD5 ends on the server's error with nothing
+# written; a server that
 # resets the connection is continued while the window keeps answering.
 # While a package of 2 GiB is checked the window keeps answering, and
 # closing it ends the check.
@@ -429,6 +431,19 @@ for c in "missing|$base/missing.exe|$md5|$size|出错了|网络出现了问题�
   if case_run "$name" "$u|$m|$s" 1 "$cap|$text"; then
     [ -n "$restarted" ] && pass "$name: '$text', restarted without arguments" ||
       fail "$name: no restart"
+  fi
+done
+
+# An impossible announcement is the server's error: nothing is asked for and
+# nothing (not even the download folder) is left on disk.
+for c in "size_zero|$md5|0" "size_float|$md5|1e6" "md5_short|${md5:0:31}|$size" "md5_not_hex|${md5:0:31}g|$size"; do
+  IFS='|' read -r name m s <<<"$c"
+  rm -rf "$folder"
+  : >"$NGINX_LOG"
+  if case_run "$name" "$base/package.exe|$m|$s" 1 '提示|服务器出错了！请稍后再试。'; then
+    if [ -e "$folder" ]; then fail "$name: left on disk: $(find "$folder" | paste -sd' ')"
+    elif grep -q '^/package.exe ' "$NGINX_LOG"; then fail "$name: the package was asked for"
+    else pass "$name: the server's error, nothing asked for or written"; fi
   fi
 done
 

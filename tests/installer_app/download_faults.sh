@@ -16,7 +16,9 @@
 # for the package, one that fills up during the download and a folder that
 # cannot be written end with a message naming the drive and the space
 # needed, exit 1, and leave the drive as it was. Closing the window while
-# the package drips in ends the process within 2 s.
+# the package drips in ends the process within 2 s. Of two silent installs
+# at once, the second ends with 1 and a message, and leaves the first's
+# download as it is.
 # Usage: download_faults.sh ARTEFACT_DIR LOOPBACK_TEMPLATE PORT
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
@@ -120,7 +122,7 @@ done
 # From here on the install path, and so the download folder, is set by hand.
 install_path 'X:\games\faults'
 xfolder=$work/troleninstall
-requests_at() { grep " @$1\$" "$ODD_LOG" | grep "^/$2[ ?]" | cut -d' ' -f2 | paste -sd ','; }
+requests_at() { grep " @$1 " "$ODD_LOG" | grep "^/$2[ ?]" | cut -d' ' -f2 | paste -sd ','; }
 
 # Redirected to the CDN host, which hangs up after each third: every
 # continuation asks the CDN host for its own path.
@@ -132,7 +134,7 @@ for code in 302 308; do
   if [ "$rc" -ne 0 ] || [ -n "$got" ]; then fail "redirect$code: exit $rc, box '$got', CDN requests '$cdn'"
   elif ! cmp -s "$(downloaded)" "$work/www/package.exe"; then fail "redirect$code: the downloaded file differs"
   elif [ "$cdn" != "$pieces_want" ]; then fail "redirect$code: CDN requests '$cdn', wanted '$pieces_want'"
-  elif grep -q "^/to-cdn/.* @127.0.0.2\$" "$ODD_LOG"; then fail "redirect$code: the CDN host was asked for the first path"
+  elif grep -q "^/to-cdn/.* @127.0.0.2 " "$ODD_LOG"; then fail "redirect$code: the CDN host was asked for the first path"
   else pass "redirect$code: installed in one run, continued at the CDN host ($cdn)"; fi
 done
 
@@ -143,6 +145,46 @@ asked=$(odd_requests busy/503/1/ignore-range)
 if [ "$rc" -ne 0 ] || [ -n "$got" ] || [ ! -s "$work/busy.rec" ]; then fail "busy: exit $rc, box '$got', requests '$asked'"
 elif [ "$asked" != -,- ]; then fail "busy: requests '$asked'"
 else pass "busy: asked again after the 503, installed"; fi
+
+# Two silent installs of the same game at once: the second finds the first's
+# download in use, says so, ends with 1 and changes nothing there; the first,
+# ended mid-way, leaves its part with its sidecar, which the next run resumes.
+clear_download
+: >"$ODD_LOG"
+steady="steady/$size/8192/1"
+if start_update_server "$port" package "$odd/$steady|$md5|$size" 300; then
+  "$run" 'X:\faults.exe' /verysilent -fake_record 'X:\first.rec' -installPath 'X:\games\faults' &
+  first=$!
+  timeout 60 bash -c "until [ \"\$(stat -c %s '$xfolder/setup.exe' 2>/dev/null || echo 0)\" -gt 16384 ]; do sleep 0.2; done"
+  rm -f "$work/second.box"
+  "$run" "$support/msgbox_driver.exe" 'X:\second.box' 60000 faults.exe >/dev/null &
+  boxer=$!
+  timeout 60 "$run" 'X:\faults.exe' /verysilent -fake_record 'X:\second.rec' -installPath 'X:\games\faults'
+  second=$?
+  wait $boxer
+  got=$(tr -d '\r' 2>/dev/null <"$work/second.box" | paste -sd '|')
+  sidecar=$(cat "$xfolder/setup.exe.info" 2>/dev/null)
+  "$run" taskkill /F /IM faults.exe >/dev/null 2>&1
+  timeout 30 tail --pid=$first -f /dev/null
+  kill -0 $first 2>/dev/null && wineserver -k
+  wait $first 2>/dev/null
+  settle 30
+  stop_update_server
+  part=$(stat -c %s "$xfolder/setup.exe" 2>/dev/null || echo 0)
+  if [ "$second" -ne 1 ] || [ "$got" != '提示|另一个安装程序正在下载游戏，请等它完成后再试一次。' ]; then
+    fail "two at once: the second ended $second with box '$got'"
+  elif [ "$sidecar" != "$size$md5" ] || [ "$(cat "$xfolder/setup.exe.info" 2>/dev/null)" != "$size$md5" ]; then
+    fail "two at once: the sidecar is '$(cat "$xfolder/setup.exe.info" 2>/dev/null)'"
+  elif [ "$part" -le 16384 ] || ! cmp -s "$xfolder/setup.exe" <(head -c "$part" "$work/www/package.exe"); then
+    fail "two at once: the first's part ($part bytes) is not the package's start"
+  elif [ "$(odd_requests "$steady")" != - ]; then fail "two at once: requests '$(odd_requests "$steady")'"
+  else
+    silent_run after_two "$odd/cut/$size" "$size"
+    if [ "$rc" -ne 0 ] || [ "$(odd_requests "cut/$size")" != "bytes=$part-" ]; then
+      fail "two at once: the next run ended $rc, box '$got', requests '$(odd_requests "cut/$size")', wanted bytes=$part-"
+    else pass "two at once: the second said so and touched nothing; the next run resumed at $part"; fi
+  fi
+else fail "two at once: no update server"; fi
 
 # A chunked body of another size: one request, nothing left.
 clear_download

@@ -136,6 +136,24 @@ TEST(DownloadDecision, RetryAfterIsReadAsSecondsOnly)
         EXPECT_EQ(parseRetryAfter(c.text), c.seconds) << c.text;
 }
 
+TEST(DownloadDecision, ContentLengthIsDigitsWithin63Bits)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint64_t value;
+    } cases[] = {
+        {"3000000", true, 3000000}, {" 12 ", true, 12}, {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", false, 0}, {"", false, 0}, {"-1", false, 0}, {"1e6", false, 0}, {"12 3", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(parseContentLength(c.text, &value), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 // A body without Content-Length is the package only at the announced size;
 // Wine's cut at 2^31 - 1 bytes is continued instead of judged.
 TEST(DownloadDecision, UnannouncedBodyIsJudgedAtItsEnd)

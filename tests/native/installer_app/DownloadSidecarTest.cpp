@@ -20,6 +20,8 @@ TEST(DownloadSidecar, TextIsTheSizeInDecimalThenTheDigest)
         // Packages past 4 GiB keep all their digits.
         {5000000000LL, kMD5, std::string("5000000000") + kMD5},
         {INT64_MAX, "", "9223372036854775807"},
+        // One case: an upper-case announcement names the same package.
+        {1234, "9E107D9D372BB6826BD81D3542A419D6", std::string("1234") + kMD5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sidecarText(c.size, c.md5), c.text) << c.size;

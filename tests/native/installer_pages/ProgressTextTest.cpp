@@ -106,3 +106,42 @@ TEST(DownloadSpeed, TickWrapAround)
 }
 
 } // namespace
+
+// The setup program's values at full width; a 32-bit setup's LPARAM comes
+// sign-extended and is read as unsigned 32-bit.
+TEST(ProgressText, SetupValuesAtFullWidth)
+{
+    const struct {
+        uint64_t raw;
+        int64_t value;
+    } cases[] = {
+        {0, 0},
+        {100, 100},
+        {3000000000ull, 3000000000ll},             // above 2^31, from a 64-bit setup
+        {(1ull << 33) + 5, (1ll << 33) + 5},        // above 2^32
+        {0xFFFFFFFFB2D05E00ull, 3000000000ll},      // 3e9 from a 32-bit setup's LPARAM
+        {0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFll},      // its 2^32 - 1
+        {0x8000000000000000ull, INT64_MAX},         // beyond 63 bits: held
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setupProgressValue(c.raw), c.value) << c.raw;
+    EXPECT_EQ(progressPercent(setupProgressValue(1ull << 34), setupProgressValue(1ull << 33)), 50);
+}
+
+TEST(ProgressText, BarValuesKeepTheirRatioInInt)
+{
+    const struct {
+        int64_t total, done;
+        int barTotal, barDone;
+    } cases[] = {
+        {100, 50, 100, 50},
+        {-5, -1, 0, 0},
+        {1ll << 34, 1ll << 33, 1 << 30, 1 << 29},
+        {INT64_MAX, INT64_MAX / 4, INT32_MAX, INT32_MAX / 4},
+    };
+    for (const auto& c : cases) {
+        const BarValues bar = barValues(c.total, c.done);
+        EXPECT_EQ(bar.total, c.barTotal) << c.total;
+        EXPECT_EQ(bar.done, c.barDone) << c.total;
+    }
+}
