@@ -4,19 +4,29 @@
 #include <cstring>
 #include <vector>
 
-bool renameOpenFile(HANDLE file, const std::wstring& target, bool replace)
+namespace {
+
+// The name follows the record's fixed part; the record keeps its alignment.
+std::vector<std::max_align_t> renameRecord(const std::wstring& name, HANDLE root, bool replace)
 {
-    const DWORD bytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    // The name follows the record's fixed part; the record keeps its alignment.
+    const DWORD bytes = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::vector<std::max_align_t> storage((offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t)) /
                                               sizeof(std::max_align_t) +
                                           1);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
+    info->RootDirectory = root;
     info->FileNameLength = bytes;
-    std::memcpy(info->FileName, target.c_str(), bytes + sizeof(wchar_t));
-    return SetFileInformationByHandle(file, FileRenameInfo, info,
+    std::memcpy(info->FileName, name.c_str(), bytes + sizeof(wchar_t));
+    return storage;
+}
+
+} // namespace
+
+bool renameOpenFile(HANDLE file, const std::wstring& target, bool replace)
+{
+    std::vector<std::max_align_t> storage = renameRecord(target, nullptr, replace);
+    return SetFileInformationByHandle(file, FileRenameInfo, storage.data(),
                                       static_cast<DWORD>(storage.size() * sizeof(std::max_align_t))) != FALSE;
 }
 
@@ -38,17 +48,9 @@ bool renameOpenFileInto(HANDLE file, HANDLE folder, const std::wstring& name, bo
                                 : nullptr;
     if (!setInformation || !folder)
         return false;
-    const DWORD bytes = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::vector<std::max_align_t> storage((offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t)) /
-                                              sizeof(std::max_align_t) +
-                                          1);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = folder;
-    info->FileNameLength = bytes;
-    std::memcpy(info->FileName, name.c_str(), bytes + sizeof(wchar_t));
+    std::vector<std::max_align_t> storage = renameRecord(name, folder, replace);
     IoStatus status{};
     constexpr int kFileRenameInformation = 10;
-    return setInformation(file, &status, info, static_cast<ULONG>(storage.size() * sizeof(std::max_align_t)),
-                          kFileRenameInformation) >= 0;
+    return setInformation(file, &status, storage.data(),
+                          static_cast<ULONG>(storage.size() * sizeof(std::max_align_t)), kFileRenameInformation) >= 0;
 }

@@ -6,10 +6,15 @@ set -euo pipefail
 exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/servers.sh"
-trap stop_servers EXIT
-
 rm -rf "$work"
 mkdir -p "$work/www" "$work/files"
+# A copy of the test prefix with a wineserver of its own: these downloads
+# run for minutes, and nothing of them may reach the other tests' programs.
+cp -a "${ONDREL_PREFIX_SNAPSHOT:-$ONDREL_BINARY_DIR/wineprefix}" "$work/prefix"
+export WINEPREFIX=$work/prefix ONDREL_WINEPREFIX=$work/prefix
+. "$ONDREL_SOURCE_DIR/tools/wine-env.sh"
+"$ONDREL_BINARY_DIR/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 || true
+trap 'stop_servers; timeout 30 wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 # Fixtures: a 3 MB package of fixed pseudo-random bytes, and a package of
 # 4 GiB + 64 KiB that is sparse except for its tail.
 /usr/bin/python3 -c '

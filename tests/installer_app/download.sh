@@ -23,6 +23,11 @@
 set -uo pipefail
 . "$(dirname "$0")/app_lib.sh"
 . "$src/tests/download/servers.sh"
+# What the prefix's Tavi_Temp held before these runs (other tests of the
+# same build may have left entries in the prefix this one copies).
+tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
+tavi=${tavi%/}
+tavi_before=$(ls -A "$tavi" 2>/dev/null)
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy
 trap 'stop_servers; cleanup' EXIT
 
@@ -528,7 +533,7 @@ elif [ -e "$work/closed.rec" ]; then fail "closed: the setup ran"
 else pass "closed during the check: ended with 0, no setup"; fi
 # No run of the download road makes anything under the user's temporary
 # folder.
-tavi=$("$run" winepath -u 'C:\users\root\Temp\Tavi_Temp' 2>/dev/null | tr -d '\r')
-[ -z "$(ls -A "${tavi%/}" 2>/dev/null)" ] && pass "temp: nothing under Tavi_Temp after all these runs" ||
-  fail "temp: under Tavi_Temp: $(ls -A "${tavi%/}" | paste -sd' ')"
+added=$(comm -13 <(printf '%s\n' "$tavi_before" | sort) <(ls -A "$tavi" 2>/dev/null | sort) | paste -sd' ')
+[ -z "$added" ] && pass "temp: nothing new under Tavi_Temp after all these runs" ||
+  fail "temp: new under Tavi_Temp: $added"
 exit $status

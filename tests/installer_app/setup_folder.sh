@@ -24,7 +24,11 @@ tavi=$temp/Tavi_Temp
 folder_of() { tr -d '\r' <"$work/$1.where" | sed 's/\\[^\\]*$//'; }
 # What is left under Tavi_Temp: a run makes nothing there that it does not
 # use, and removes what it used.
-leftovers() { find "$tavi" -mindepth 1 -maxdepth 1 2>/dev/null | sed 's|.*/||' | paste -sd' '; }
+# Entries the copied prefix held before these runs are other tests' (a build
+# reused for several runs of the suite), not theirs.
+entries() { find "$tavi" -mindepth 1 -maxdepth 1 2>/dev/null | sed 's|.*/||' | sort; }
+before=$(entries)
+leftovers() { comm -13 <(printf '%s\n' "$before") <(entries) | sed '/^$/d' | paste -sd' '; }
 user=$("$run" "$apptools/access_probe.exe" 'C:\' | tr -d '\r' | sed -n 's/^user //p')
 
 # While the setup runs: the folder's name and its access list. Wine keeps
