@@ -67,7 +67,9 @@ bool PrivateFolder::create(const std::wstring& parent, bool elevated)
 bool PrivateFolder::adopt(const std::wstring& path)
 {
     remove();
-    KernelHandle folder(openHeldFolder(path));
+    // Asking for deletion is refused while a live run holds the folder (its
+    // hold does not share it), so what that run is writing there stays.
+    KernelHandle folder(openHeldFolder(path, true));
     if (!folder.valid() || !isPlainFolderAt(folder.get(), path) || !onlyTrustedMayChange(folder.get()))
         return false;
     folder_ = std::move(folder);

@@ -32,7 +32,8 @@ public:
     bool create(const std::wstring& parent, bool elevated);
     // Takes on such a folder of an earlier run at path (ending with a
     // backslash), so that remove() clears it: only a plain folder (no link)
-    // that nobody but Administrators, SYSTEM and the user can change.
+    // that nobody but Administrators, SYSTEM and the user can change, and
+    // that no live run holds.
     bool adopt(const std::wstring& path);
     // The hold itself, for moves relative to the folder; null while nothing
     // is held.

@@ -4,6 +4,8 @@
 #include "installer/process/ExitCodes.h"
 #include "installer/setup/InstallManager.h"
 #include "installer/setup/InstallPath.h"
+#include "installer/setup/PackageRoad.h"
+#include "installer/setup/PrivateFolder.h"
 #include "installer/setup/RegistryKey.h"
 #include "installer/setup/SetupCommandLine.h"
 #include "installer/setup/SetupExtraction.h"
@@ -324,6 +326,23 @@ TEST(SetupExtraction, AStoppedExtractionLeavesNothing)
     EXPECT_EQ(ExtractState.load(), 2);
     EXPECT_FALSE(exists(folder + "SETUP.EXE"));
     EXPECT_FALSE(takeExtractedSetupGuard().valid());
+}
+
+// Another installer starting meanwhile clears only the folders of ended
+// runs: a live run's folder and what it is still writing there stay.
+TEST(SetupExtraction, AnotherRunsCleanupLeavesALiveFolderAlone)
+{
+    std::wstring parent;
+    ASSERT_TRUE(PackageRoad::userTempFolder(parent));
+    CreateDirectoryW(parent.c_str(), nullptr);
+    PrivateFolder live;
+    ASSERT_TRUE(live.create(parent, false));
+    const std::string file = narrow(live.path()) + "SETUP.EXE";
+    writeFile(file, "not yet guarded");
+    removeEarlierTempFolders();
+    EXPECT_TRUE(exists(file));
+    live.remove();
+    EXPECT_FALSE(exists(file));
 }
 
 struct LaunchCase {
