@@ -68,8 +68,11 @@ bool PrivateFolder::adopt(const std::wstring& path)
 {
     remove();
     // Asking for deletion is refused while a live run holds the folder (its
-    // hold does not share it), so what that run is writing there stays.
-    KernelHandle folder(openHeldFolder(path, true));
+    // hold does not share it), so what that run is writing there stays. The
+    // hold kept here asks for none: listing the folder must still open it.
+    if (!KernelHandle(openHeldFolder(path, true)).valid())
+        return false;
+    KernelHandle folder(openHeldFolder(path));
     if (!folder.valid() || !isPlainFolderAt(folder.get(), path) || !onlyTrustedMayChange(folder.get()))
         return false;
     folder_ = std::move(folder);
