@@ -97,7 +97,18 @@ pack_from() { # template, name of the packed files, name of the installer, setup
 }
 # The recorded install path (the next run's default, whose drive holds the
 # download folder).
-install_path() { timeout 60 "$run" reg add 'HKCU\Software//tavitrolen//install' /v installPath /d "$1" /f >/dev/null 2>&1; }
+# A client that starts while the prefix's wineserver is ending may fail once:
+# tried three times, what the last try printed kept in install_path.out.
+install_path() {
+  local _
+  for _ in 1 2 3; do
+    timeout 60 "$run" reg add 'HKCU\Software//tavitrolen//install' /v installPath /d "$1" /f \
+      </dev/null >"$artefacts/install_path.out" 2>&1 && return 0
+    settle 10
+  done
+  echo "install_path: $(tr -d '\r' <"$artefacts/install_path.out" | tail -3 | paste -sd' ')"
+  return 1
+}
 # The test setup program as the package on nginx (tests/download/servers.sh):
 # sets base, md5, size, and folder, the Linux path of the download folder
 # X:\troleninstall. The install path is recorded on X: beforehand: left to
