@@ -10,7 +10,7 @@ start_demo "$demo"
 
 painted() { import -window root "$shot" 2>/dev/null && near 110 110 255 255 255 >/dev/null && near 50 50 0 128 0 >/dev/null; }
 
-within 30 grep -q ready "$log" || { echo "the demo did not start"; exit 1; }
+demo_ready ready || exit 1
 within 15 painted || { echo "the window was not painted"; near 110 110 255 255 255 || true; exit 1; }
 
 status=0

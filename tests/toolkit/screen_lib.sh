@@ -8,9 +8,21 @@ log="$out/events.log"; stop="$out/stop"; shot="$out/screen.png"
 # start_demo PROGRAM: runs it with the log and the stop file, in the
 # background; it is told to stop, and waited for, when the script exits.
 start_demo() {
-  "$ONDREL_BINARY_DIR/wine-run" "$1" "$(winepath -w "$log")" "$(winepath -w "$stop")" </dev/null >/dev/null 2>&1 &
+  "$ONDREL_BINARY_DIR/wine-run" "$1" "$(winepath -w "$log")" "$(winepath -w "$stop")" </dev/null >"$out/demo.out" 2>&1 &
   pid=$!
   trap finish EXIT
+}
+# Waits for the demo's first line ($1: its pattern); says what became of the
+# demo when it never came.
+demo_ready() {
+  within 60 grep -q "$1" "$log" && return 0
+  if kill -0 $pid 2>/dev/null; then echo "the demo did not start within 60 s"
+  else
+    local rc=0; wait $pid || rc=$?
+    echo "the demo ended with $rc before it was ready"
+  fi
+  tail -5 "$out/demo.out"
+  return 1
 }
 finish() { touch "$stop"; timeout 20 tail --pid=$pid -f /dev/null || kill $pid 2>/dev/null || true; }
 

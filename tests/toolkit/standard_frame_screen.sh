@@ -16,7 +16,7 @@ ONDREL_LOG_FILE=$(winepath -w "$devlog") start_demo "$demo"
 # skin PICTURE PX PY SX SY: the screen pixel (SX, SY) shows the picture's pixel (PX, PY).
 skin() { local c; c=$(rgb "$src/installer/res/$1" "$2" "$3"); near "$4" "$5" $c; }
 
-within 30 grep -q '^ready' "$log" || { echo "the demo did not start"; exit 1; }
+demo_ready '^ready' || exit 1
 read -r _ x y < <(grep '^ready' "$log")
 painted() { import -window root "$shot" 2>/dev/null && skin bg.jpg 300 100 $((x + 300)) $((y + 100)) >/dev/null; }
 within 15 painted || { echo "the frame was not painted"; skin bg.jpg 300 100 $((x + 300)) $((y + 100)) || true; exit 1; }
