@@ -5,6 +5,7 @@
 # of its own, or on $DISPLAY with ONDREL_DEMO_DISPLAY=host.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-layout.sh"
 build=${ONDREL_BUILD_DIR:-$here/build}
 jobs=${ONDREL_JOBS:-$(nproc)}
 seconds=${ONDREL_DEMO_SECONDS:-120}

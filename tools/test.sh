@@ -4,6 +4,7 @@
 # prefix, Xvfb display and wineserver) and the native fuzz and unit tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-layout.sh"
 build=${ONDREL_BUILD_DIR:-$here/build}
 native=${ONDREL_NATIVE_BUILD_DIR:-$here/build-native}
 jobs=${ONDREL_JOBS:-$(nproc)}

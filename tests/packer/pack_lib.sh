@@ -30,7 +30,13 @@ new_folder() {
 pack() {
   local d=$1 r=$1.run; shift
   mkdir -p "$r"
-  wrun "$driver" run 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.raw" </dev/null
+  # A driver that could not run is the case's failure, told with its words,
+  # not the end of the script.
+  local rc=0
+  wrun "$driver" run 120000 "$(winpath "$d/Ondrelpack.exe")" "$@" >"$r/driver.out" 2>"$r/stderr.raw" </dev/null ||
+    rc=$?
+  [ $rc -eq 0 ] || fail "$(basename "$d"): the box driver ended with $rc: $(tr -d '\r' <"$r/driver.out" |
+    tail -3 | paste -sd' ') $(tr -d '\r' <"$r/stderr.raw" | tail -3 | paste -sd' ')"
   tr -d '\r' <"$r/driver.out" | grep '^BOX' | cut -f2- | tr '\t' '|' >"$r/boxes" || true
   sed -n 's/^EXIT\t//p' "$r/driver.out" | tr -d '\r' >"$r/code"
   tr -d '\r' <"$r/stderr.raw" >"$r/stderr"
