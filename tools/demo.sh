@@ -70,11 +70,14 @@ if [ "$(driver wait "$title" 30000)" = "$title" ]; then
   touch "$release"
   sleep 2
   shot "${running:-$title}" 4-finish
+  # The window is gone once the installer ends: a click or an answer that
+  # finds nothing is no failure of the demo.
   for _ in $(seq 20); do
-    driver click "${running:-$title}" 329 427
+    driver click "${running:-$title}" 329 427 || true
     timeout 3 tail --pid=$pid -f /dev/null && break
     # The demo's setup program puts no game there: its box is confirmed.
-    wine "$build/tests/support/msgbox_driver.exe" answer 启动游戏 ok 'C:\finish.box' 1000 </dev/null >/dev/null 2>&1
+    wine "$build/tests/support/msgbox_driver.exe" answer 启动游戏 ok 'C:\finish.box' 1000 </dev/null >/dev/null 2>&1 ||
+      true
   done
 fi
 rm -f "$release"
