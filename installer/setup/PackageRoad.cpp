@@ -1,5 +1,6 @@
 #include "installer/setup/PackageRoad.h"
 
+#include "handles/FileSearch.h"
 #include "installer/setup/HeldFile.h"
 #include "installer/setup/OpenFileRename.h"
 #include "installer/setup/TempFolderName.h"
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr const wchar_t* kProgram = L"setup.exe";
-
-struct FindCloseTraits {
-    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) { FindClose(h); }
-};
-using FileSearch = Holder<HANDLE, FindCloseTraits>;
 
 std::wstring parentOf(const std::wstring& path)
 {

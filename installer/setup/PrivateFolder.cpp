@@ -1,5 +1,6 @@
 #include "installer/setup/PrivateFolder.h"
 
+#include "handles/FileSearch.h"
 #include "handles/KernelHandle.h"
 #include "installer/setup/AccessLists.h"
 #include "installer/setup/FolderMembership.h"
@@ -11,14 +12,7 @@
 
 #include <ntsecapi.h>
 
-
 namespace {
-
-struct FindCloseTraits {
-    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) { FindClose(h); }
-};
-using FileSearch = Holder<HANDLE, FindCloseTraits>;
 
 // The entry itself, never what a link in its place points to.
 HANDLE openEntry(const std::wstring& path, DWORD access)
